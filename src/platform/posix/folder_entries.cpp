@@ -160,13 +160,14 @@ bool OpenFolder::replace(const std::string& entry, std::string_view bytes) const
 
 bool OpenFolder::copy_into(const std::filesystem::path& source, const std::string& entry,
                            LastLink link) const {
-  const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int from = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (from < 0) return false;
   int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC;
   if (link == LastLink::kRefuse) flags |= O_NOFOLLOW;
   struct stat read_from {};
   struct stat written {};
-  const int to = ::fstat(from, &read_from) == 0
+  // Only a file is copied, and the entry is left alone otherwise.
+  const int to = ::fstat(from, &read_from) == 0 && S_ISREG(read_from.st_mode)
                      ? ::openat(descriptor_, entry.c_str(), flags, read_from.st_mode & 07777)
                      : -1;
   // Emptying the entry before the copy would lose a file copied onto itself.
