@@ -63,6 +63,15 @@ class FileFunctions : public ::testing::Test {
     runner_ = std::make_unique<Runner>(game_);
     runner_->engine.settings.errors.show_errors = false;
   }
+  // A runner whose game carries the included file "inc.txt".
+  void make_runner_with_included_file() {
+    CDataFile file;
+    file.file_name = "inc.txt";
+    file.stored = true;
+    file.data = Bytes{'i'};
+    game_.included_files.push_back(std::move(file));
+    make_runner();
+  }
   RValue eval(std::string_view expression) { return run_game_code(*runner_, expression, true); }
   double real(std::string_view expression) { return eval(expression).real(); }
   std::string text(std::string_view expression) { return eval(expression).str(); }
@@ -207,14 +216,7 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolder) {
   std::ofstream("ok.txt") << "ok";
   fs::create_symlink(work_ / "outside" / "target.txt", "link.txt");
   fs::create_symlink(work_ / "outside", "away");
-  game_.included_files.push_back([] {
-    CDataFile file;
-    file.file_name = "inc.txt";
-    file.stored = true;
-    file.data = Bytes{'i'};
-    return file;
-  }());
-  make_runner();
+  make_runner_with_included_file();
   runner_->engine.settings.secure_mode = true;
   const std::string absolute = (work_ / "outside" / "abs.txt").string();
   const std::string names[] = {absolute,   "..\\outside\\x.txt", "../outside/x.txt", "C:\\x.txt",
@@ -311,14 +313,7 @@ std::string silent(const std::string&) {
 // secure mode. In secure mode nothing outside changes and each refusal is
 // reported; outside it the ordinary writes still land, and a NUL is refused.
 TEST_F(FileFunctions, EveryWriterKeepsToTheFolderInSecureModeAndNoneTakesANul) {
-  game_.included_files.push_back([] {
-    CDataFile file;
-    file.file_name = "inc.txt";
-    file.stored = true;
-    file.data = Bytes{'i'};
-    return file;
-  }());
-  make_runner();
+  make_runner_with_included_file();
   std::string error;
   window_ = platform::open_sdl_window({"files", 32, 32}, error);
   ASSERT_NE(window_, nullptr) << error;
