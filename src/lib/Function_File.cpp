@@ -118,6 +118,12 @@ bool has_nul(std::string_view name) {
   return name.find('\0') != std::string_view::npos;
 }
 
+// The file a reader looks at. A NUL would cut the name short to another
+// file, so such a name names none (the empty path exists nowhere).
+fs::path read_path(std::string_view name) {
+  return has_nul(name) ? fs::path() : system_path(name);
+}
+
 // Where game code writes to `name`; a refusal of secure mode is reported
 // with the operation's message.
 WritePlace checked_place(ScriptEngine& engine, const std::string& name, std::string_view refused) {
@@ -161,11 +167,11 @@ void file_bin_open(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, 
   if (free_slot == binary.end()) return report(engine, kNoFreeSlot);
   const std::string name = args[0].str();
   const int mode = whole(args[1]);
-  const fs::path path = system_path(name);
+  const fs::path path = read_path(name);
   std::error_code error;
   FilePointer file;
   // Reading a missing file creates it, so only reading an existing one is not a write.
-  if (mode == 0 && !has_nul(name) && fs::exists(path, error)) {
+  if (mode == 0 && fs::exists(path, error)) {
     file.reset(std::fopen(path.c_str(), "rb"));
     if (!file || fs::is_directory(path, error)) return report(engine, kErrorOpeningBinary);
   } else {
@@ -266,7 +272,7 @@ int free_text_slot(ScriptEngine& engine) {
 
 // Opens `slot` for reading: false for a missing file, without a report.
 bool open_text_read(ScriptEngine& engine, TextFile& slot, const std::string& name) {
-  const fs::path path = system_path(name);
+  const fs::path path = read_path(name);
   std::error_code error;
   if (!fs::exists(path, error)) return false;
   std::ifstream file(path, std::ios::binary);
@@ -470,7 +476,7 @@ bool is_file(const fs::path& path) {
 }
 
 void file_exists(ScriptEngine&, ScriptInstance&, ScriptInstance&, int, RValue& result, Args args) {
-  result.set_real(is_file(system_path(args[0].text())) ? 1 : 0);
+  result.set_real(is_file(read_path(args[0].text())) ? 1 : 0);
 }
 
 void file_delete(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&, Args args) {
@@ -520,7 +526,7 @@ void file_copy(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RVal
 void directory_exists(ScriptEngine&, ScriptInstance&, ScriptInstance&, int, RValue& result,
                       Args args) {
   std::error_code error;
-  result.set_real(fs::is_directory(system_path(args[0].text()), error) ? 1 : 0);
+  result.set_real(fs::is_directory(read_path(args[0].text()), error) ? 1 : 0);
 }
 
 void directory_create(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&,
@@ -610,7 +616,7 @@ void file_find_close(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int
 
 void file_attributes(ScriptEngine&, ScriptInstance&, ScriptInstance&, int, RValue& result,
                      Args args) {
-  const int attributes = attributes_of(system_path(args[0].text()));
+  const int attributes = attributes_of(read_path(args[0].text()));
   result.set_real(attributes < 0 ? -1 : (attributes & whole(args[1])) != 0 ? 1 : 0);
 }
 

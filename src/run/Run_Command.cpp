@@ -277,7 +277,10 @@ void save_game(Runner& runner, const std::string& file_name) {
 
 void load_game(Runner& runner, const std::string& file_name) {
   std::error_code ignored;
-  if (!std::filesystem::exists(file_name, ignored)) return;
+  // A name with a NUL names no file; the system would see only its start.
+  if (file_name.find('\0') != std::string::npos || !std::filesystem::exists(file_name, ignored)) {
+    return;
+  }
   std::optional<Bytes> bytes = ReadWholeFile(file_name);
   if (!bytes) {
     report_action_error(runner.engine, "Failed to load game from file " + file_name, false);

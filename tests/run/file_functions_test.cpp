@@ -132,6 +132,23 @@ TEST_F(FileFunctions, FailedStringReadsGiveTheEmptyString) {
   }
 }
 
+// The system would see only the part before a NUL, another file.
+TEST_F(FileFunctions, ANameWithANulNamesNoFileToReaders) {
+  std::ofstream("ok.txt") << "ok";
+  fs::create_directory("dir");
+  const struct {
+    const char* code;
+    double result;
+  } cases[] = {
+      {"file_exists('ok.txt' + chr(0))", 0},
+      {"file_text_open_read('ok.txt' + chr(0))", -1},
+      {"directory_exists('dir' + chr(0) + 'x')", 0},
+      {"file_attributes('ok.txt' + chr(0), 255)", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(real(c.code), c.result) << c.code;
+  EXPECT_EQ(real("file_exists('ok.txt')"), 1);
+}
+
 TEST_F(FileFunctions, ThirtyTwoHandlesAtMostAndAClosedOneIsTheNextGiven) {
   run("for (i = 1; i <= 32; i += 1) global.h[i] = file_bin_open('f' + string(i), 2);");
   EXPECT_EQ(real("global.h[32]"), 32);
