@@ -262,8 +262,9 @@ std::string Contents(const std::filesystem::path& file) {
 }
 
 // The temporary of a write that was killed is taken over by the next write of
-// the same file, while one a live writer holds is left to it; a link where
-// the file goes is replaced, not followed; a name with a NUL is no name.
+// the same file, while one a live writer holds, or one with other names, is
+// left alone; a link where the file goes is replaced, not followed; a name
+// with a NUL is no name.
 TEST_F(TempDirectoryTest, AtomicWritesLeaveNoTemporariesBehind) {
   namespace fs = std::filesystem;
   const fs::path target = root_ / "save.sav";
@@ -282,13 +283,21 @@ TEST_F(TempDirectoryTest, AtomicWritesLeaveNoTemporariesBehind) {
   EXPECT_FALSE(fs::exists(root_ / "save.sav.kestrel-tmp1"));
   ::close(held);
 
+  // A file under a temporary's name that has other names is not taken over.
+  fs::remove(root_ / "save.sav.kestrel-tmp0");
+  std::ofstream(root_ / "exe" / "precious.txt") << "precious";
+  fs::create_hard_link(root_ / "exe" / "precious.txt", root_ / "save.sav.kestrel-tmp0");
+  ASSERT_TRUE(WriteFileAtomically(target, "third", error)) << error;
+  EXPECT_EQ(Contents(target), "third");
+  EXPECT_EQ(Contents(root_ / "exe" / "precious.txt"), "precious");
+
   fs::create_symlink(root_ / "elsewhere.txt", root_ / "linked.sav");
   ASSERT_TRUE(WriteFileAtomically(root_ / "linked.sav", "replaced", error)) << error;
   EXPECT_FALSE(fs::is_symlink(root_ / "linked.sav"));
   EXPECT_FALSE(fs::exists(root_ / "elsewhere.txt"));
 
   EXPECT_FALSE(WriteFileAtomically(root_ / std::string("save.sav\0x", 10), "cut", error));
-  EXPECT_EQ(Contents(target), "second");
+  EXPECT_EQ(Contents(target), "third");
 }
 
 }  // namespace

@@ -43,15 +43,17 @@ int take_temporary(int folder, const std::string& entry, std::string& name) {
     const int descriptor = ::openat(folder, name.c_str(),
                                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (descriptor < 0) {
-      if (errno == ELOOP || errno == EISDIR || errno == ENXIO) continue;
+      // Something that is not ours is in the way; the next name may be free.
+      if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EACCES) continue;
       return -1;
     }
     struct stat opened {};
     struct stat named {};
     // Between opening and locking, another writer may have renamed this
-    // temporary over its file; only the one still under the name is ours.
+    // temporary over its file; only the one still under the name is ours. A
+    // file with other names too is someone else's, wherever they are.
     if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
-        S_ISREG(opened.st_mode) &&
+        S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
         ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         same_file(opened, named) && ::ftruncate(descriptor, 0) == 0) {
       return descriptor;
