@@ -219,8 +219,9 @@ TEST(Pictures, GifFilesOfACommonEncoderMatchThePngOfThem) {
 TEST(Pictures, DamagedFilesAreRefusedWithAReason) {
   Bytes cut = png(2, 8, 0, {0x40, 0x80}, {});
   cut.resize(cut.size() - 20);  // into the image data
-  Bytes gif_without_image = gif(2, 1, {});
-  for (const Bytes& file : {cut, gif_without_image, Bytes{'B', 'M', 1, 2}}) {
+  const Bytes gif_without_image = gif(2, 1, {});
+  const Bytes gif_without_canvas = gif(0, 1, {{0, 0, 1, 1, {0}, 0}});
+  for (const Bytes& file : {cut, gif_without_image, gif_without_canvas, Bytes{'B', 'M', 1, 2}}) {
     std::vector<TBitmap32> images;
     std::string error;
     EXPECT_FALSE(DecodePicture(file, true, images, error));

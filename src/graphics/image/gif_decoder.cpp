@@ -153,6 +153,10 @@ bool DecodeGif(std::span<const std::uint8_t> bytes, bool all_frames, std::int64_
     error = "the file ends too early";
     return false;
   }
+  if (out.width == 0 || out.height == 0) {
+    error = "the picture is empty";
+    return false;
+  }
   const std::int64_t canvas_pixels = std::int64_t(out.width) * out.height;
   int transparent = -1, disposal = 0;
   while (in.has(1)) {

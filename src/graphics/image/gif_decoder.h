@@ -33,8 +33,8 @@ bool IsGif(std::span<const std::uint8_t> bytes);
 
 // Reads the frames of a GIF file, only the first unless `all_frames`. A file
 // cut short keeps the frames read whole before the cut; false with a reason
-// when there is none, or when the frames shown on the canvas would take more
-// than `most_pixels`.
+// when there is none, when the canvas is empty, or when the frames shown on
+// the canvas would take more than `most_pixels`.
 bool DecodeGif(std::span<const std::uint8_t> bytes, bool all_frames, std::int64_t most_pixels,
                GifFile& out, std::string& error);
 
