@@ -545,6 +545,7 @@ TEST_F(FileFunctions, DatesThroughGameCode) {
   EXPECT_EQ(real("date_valid_date(2024, -1, 1)"), 0);
   EXPECT_EQ(real("date_create_datetime(2024, 1, 1, 24, 0, 0)"),
             real("date_create_date(2024, 1, 2)"));
+  EXPECT_EQ(real("date_create_datetime(1899, 12, 29, 6, 0, 0)"), -1.25);
   EXPECT_EQ(real("date_get_weekday(0)"), 7);
   EXPECT_EQ(real("date_compare_datetime(1, 1 + 0.5 / 86400000)"), 0);
   EXPECT_EQ(real("date_compare_datetime(1, 1 + 2 / 86400000)"), -1);
