@@ -1,12 +1,16 @@
 #include "net/multiplayer_session.h"
 
 #include <arpa/inet.h>
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "net/session_packet.h"
 
@@ -124,6 +128,58 @@ TEST(UdpSession, OnlyAHostListensOnTheSessionPort) {
   session.end_session();
   session.count_messages(0);
   EXPECT_TRUE(port_free(port));
+}
+
+// Connect datagrams whose handshake nobody finishes take every slot of the
+// host's listening port; a real player still joins while they wait.
+TEST(UdpSession, ARealPlayerJoinsWhileBareConnectsWait) {
+  using namespace std::chrono_literals;
+  const std::uint16_t port = static_cast<std::uint16_t>(31000 + getpid() % 20000);
+  ASSERT_TRUE(port_free(port));
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const platform::SessionGuid game{7, 7};
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t host = fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    // Hosts until a player has joined, for ten seconds at most.
+    MultiplayerSession session;
+    const char made =
+        session.connect_tcpip(address) && session.create_session(game, "open", 0, "host");
+    if (write(ready[1], &made, 1) != 1) _exit(2);
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (made && session.find_players() < 2 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(2ms);
+    }
+    _exit(session.find_players() == 2 ? 0 : 1);
+  }
+  char made = 0;
+  ASSERT_EQ(read(ready[0], &made, 1), 1);
+  ASSERT_EQ(made, 1);
+
+  // As many connects as the host has slots, from one socket that never
+  // answers the host's replies.
+  ASSERT_EQ(enet_initialize(), 0);
+  ENetHost* flood = enet_host_create(nullptr, 64, 3, 0, 0);
+  ASSERT_NE(flood, nullptr);
+  ENetAddress target{};
+  ASSERT_EQ(enet_address_set_host(&target, "127.0.0.1"), 0);
+  target.port = port;
+  for (int i = 0; i < 64; ++i) ASSERT_NE(enet_host_connect(flood, &target, 3, 0), nullptr);
+  enet_host_flush(flood);
+  std::this_thread::sleep_for(100ms);
+
+  MultiplayerSession player;
+  ASSERT_TRUE(player.connect_tcpip(address));
+  ASSERT_EQ(player.find_sessions(game), 1);
+  EXPECT_TRUE(player.join_session(0, "real"));
+  int status = -1;
+  waitpid(host, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host did not see the player";
+  enet_host_destroy(flood);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ constexpr milliseconds kAdmittedWait{5000};
 constexpr milliseconds kLeaveWait{1000};
 constexpr milliseconds kListenRetry{100};
 constexpr milliseconds kListenerInterval{5};
+// A connection whose handshake is not done when a joiner would have given up
+// on it never will be. ENet keeps such a half-open peer for half a minute, so
+// a few bare connect datagrams would hold every slot and keep players out.
+constexpr milliseconds kHalfOpenWait = kConnectWait;
+// Slots of the listening host kept free for joiners while half-open peers wait.
+constexpr std::size_t kSpareListenerSlots = 8;
 // A player that stops answering (its program killed, its cable pulled) is
 // given up after a few seconds of silence.
 constexpr enet_uint32 kTimeoutMinimum = 2000;
@@ -192,6 +198,8 @@ class EnetSessionTransport final : public SessionTransport {
     players_.clear();
     connecting_.clear();
     admitted_.clear();
+    listener_half_open_.clear();
+    mesh_half_open_.clear();
     inbox_.clear();
     waiting_bytes_ = 0;
     own_id_ = host_id_ = 0;
@@ -270,6 +278,12 @@ class EnetSessionTransport final : public SessionTransport {
     ENetAddress address;
     Clock::time_point until;
   };
+  // A peer that sent a connect and has not confirmed it, since when.
+  struct HalfOpen {
+    ENetPeer* peer;
+    enet_uint32 connect_id;
+    Clock::time_point since;
+  };
   struct Welcome {
     bool accepted = false;
     std::int32_t id = 0;
@@ -327,11 +341,38 @@ class EnetSessionTransport final : public SessionTransport {
         on_listener_event(event);
       servicing = nullptr;
       std::erase_if(admitted_, [&](const Admitted& a) { return a.until < now; });
+      drop_half_open(listener_, listener_half_open_, kSpareListenerSlots, now);
     }
     if (!mesh_) return;
     ENetEvent event;
     for (int n = 0; n < kMaxEventsPerPump && enet_host_service(mesh_, &event, 0) > 0; ++n)
       on_mesh_event(event);
+    drop_half_open(mesh_, mesh_half_open_, 0, now);
+  }
+
+  // Resets the host's half-open peers that waited longer than kHalfOpenWait,
+  // then the longest waiting ones while fewer than `spare` slots are free.
+  // `seen` remembers since when each has waited.
+  static void drop_half_open(ENetHost* host, std::vector<HalfOpen>& seen, std::size_t spare,
+                             Clock::time_point now) {
+    std::vector<HalfOpen> waiting;
+    std::size_t free = 0;
+    for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED) ++free;
+      if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) continue;
+      const auto known = std::find_if(seen.begin(), seen.end(), [&](const HalfOpen& h) {
+        return h.peer == peer && h.connect_id == peer->connectID;
+      });
+      waiting.push_back({peer, peer->connectID, known != seen.end() ? known->since : now});
+    }
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const HalfOpen& a, const HalfOpen& b) { return a.since < b.since; });
+    auto kept = waiting.begin();
+    for (; kept != waiting.end() && (now - kept->since >= kHalfOpenWait || free < spare); ++kept) {
+      enet_peer_reset(kept->peer);
+      ++free;
+    }
+    seen.assign(kept, waiting.end());
   }
 
   void on_listener_event(const ENetEvent& event) {
@@ -542,6 +583,8 @@ class EnetSessionTransport final : public SessionTransport {
   std::vector<Player> players_;
   std::vector<Player> connecting_;
   std::vector<Admitted> admitted_;
+  std::vector<HalfOpen> listener_half_open_;
+  std::vector<HalfOpen> mesh_half_open_;
   Clock::time_point next_listen_try_{};
   Clock::time_point next_listener_service_{};
   ENetPeer* joining_ = nullptr;
