@@ -4,6 +4,7 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,56 +131,93 @@ TEST(UdpSession, OnlyAHostListensOnTheSessionPort) {
   EXPECT_TRUE(port_free(port));
 }
 
-// Connect datagrams whose handshake nobody finishes take every slot of the
-// host's listening port; a real player still joins while they wait.
-TEST(UdpSession, ARealPlayerJoinsWhileBareConnectsWait) {
+// A child process that hosts a session of the game at the address until a
+// player has joined, for twenty seconds at most; it ends with status 0 once
+// one did.
+pid_t host_in_child(const std::string& address, const platform::SessionGuid& game) {
   using namespace std::chrono_literals;
-  const std::uint16_t port = static_cast<std::uint16_t>(31000 + getpid() % 20000);
-  ASSERT_TRUE(port_free(port));
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-  const platform::SessionGuid game{7, 7};
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  if (pipe(ready) != 0) return -1;
   const pid_t host = fork();
-  ASSERT_GE(host, 0);
   if (host == 0) {
-    // Hosts until a player has joined, for ten seconds at most.
     MultiplayerSession session;
     const char made =
         session.connect_tcpip(address) && session.create_session(game, "open", 0, "host");
     if (write(ready[1], &made, 1) != 1) _exit(2);
-    const auto until = std::chrono::steady_clock::now() + 10s;
+    const auto until = std::chrono::steady_clock::now() + 20s;
     while (made && session.find_players() < 2 && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(2ms);
     }
     _exit(session.find_players() == 2 ? 0 : 1);
   }
   char made = 0;
-  ASSERT_EQ(read(ready[0], &made, 1), 1);
-  ASSERT_EQ(made, 1);
-
-  // As many connects as the host has slots, from one socket that never
-  // answers the host's replies.
-  ASSERT_EQ(enet_initialize(), 0);
-  ENetHost* flood = enet_host_create(nullptr, 64, 3, 0, 0);
-  ASSERT_NE(flood, nullptr);
-  ENetAddress target{};
-  ASSERT_EQ(enet_address_set_host(&target, "127.0.0.1"), 0);
-  target.port = port;
-  for (int i = 0; i < 64; ++i) ASSERT_NE(enet_host_connect(flood, &target, 3, 0), nullptr);
-  enet_host_flush(flood);
-  std::this_thread::sleep_for(100ms);
-
-  MultiplayerSession player;
-  ASSERT_TRUE(player.connect_tcpip(address));
-  ASSERT_EQ(player.find_sessions(game), 1);
-  EXPECT_TRUE(player.join_session(0, "real"));
-  int status = -1;
-  waitpid(host, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host did not see the player";
-  enet_host_destroy(flood);
+  const bool hosting = host > 0 && read(ready[0], &made, 1) == 1 && made == 1;
   close(ready[0]);
   close(ready[1]);
+  return hosting ? host : -1;
+}
+
+// A child process that connects to the port on this machine as many times as
+// a host has slots, from one socket. With `answering` it finishes each
+// handshake and keeps answering, for twenty seconds at most; without, it
+// sends the connect datagrams and nothing more.
+pid_t connect_in_child(std::uint16_t port, bool answering) {
+  using namespace std::chrono_literals;
+  const pid_t flood = fork();
+  if (flood == 0) {
+    ENetHost* client = enet_initialize() == 0 ? enet_host_create(nullptr, 64, 3, 0, 0) : nullptr;
+    ENetAddress target{};
+    if (client == nullptr || enet_address_set_host(&target, "127.0.0.1") != 0) _exit(2);
+    target.port = port;
+    for (int i = 0; i < 64; ++i) enet_host_connect(client, &target, 3, 0);
+    enet_host_flush(client);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (!answering) std::this_thread::sleep_for(10ms);
+      if (answering && enet_host_service(client, &event, 10) > 0 &&
+          event.type == ENET_EVENT_TYPE_RECEIVE) {
+        enet_packet_destroy(event.packet);
+      }
+    }
+    _exit(0);
+  }
+  return flood;
+}
+
+// Connections that never ask to join take every slot of the host's listening
+// port; a real player still joins: at once while they are half open (bare
+// connect datagrams), within a few seconds once they are made and kept.
+TEST(UdpSession, ARealPlayerJoinsWhileOtherConnectionsHoldTheSlots) {
+  using namespace std::chrono_literals;
+  for (const bool answering : {false, true}) {
+    const std::uint16_t port = static_cast<std::uint16_t>(31000 + getpid() % 20000 + answering);
+    ASSERT_TRUE(port_free(port));
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const platform::SessionGuid game{7, 7};
+    const pid_t host = host_in_child(address, game);
+    ASSERT_GT(host, 0);
+    const pid_t flood = connect_in_child(port, answering);
+    ASSERT_GT(flood, 0);
+    std::this_thread::sleep_for(300ms);
+
+    MultiplayerSession player;
+    ASSERT_TRUE(player.connect_tcpip(address));
+    ASSERT_EQ(player.find_sessions(game), 1) << answering;
+    // A game tries again when a join fails; kept connections give way after
+    // a joiner's wait.
+    const auto until = std::chrono::steady_clock::now() + (answering ? 12s : 0s);
+    bool joined = player.join_session(0, "real");
+    while (!joined && std::chrono::steady_clock::now() < until) {
+      joined = player.join_session(0, "real");
+    }
+    EXPECT_TRUE(joined) << answering;
+    int status = -1;
+    waitpid(host, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host did not see the player";
+    kill(flood, SIGKILL);
+    waitpid(flood, nullptr, 0);
+  }
 }
 
 }  // namespace
