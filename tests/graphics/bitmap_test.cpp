@@ -198,6 +198,15 @@ TEST(Pictures, TransparentGifPixelsShowWhatIsBehind) {
   EXPECT_EQ(decoded(single, false), (std::vector<std::vector<std::uint32_t>>{{0, 0, kWhite}}));
 }
 
+// Codes that end before the image does leave its other rows transparent, as
+// other readers show such files; the frames after it are not read, as the
+// data that follows such codes cannot be trusted.
+TEST(Pictures, GifCodesEndingEarlyLeaveTheRestOfTheFrameTransparent) {
+  const Bytes file = gif(2, 2, {{0, 0, 2, 2, {0, 1}, 0}, {0, 0, 2, 2, {2, 2, 2, 2}, 0}});
+  EXPECT_EQ(decoded(file, true),
+            (std::vector<std::vector<std::uint32_t>>{{kRed, kBlue, kCanvas, kCanvas}}));
+}
+
 std::vector<std::uint32_t> fixture(const char* name) {
   std::vector<TBitmap32> images;
   std::string error;
@@ -221,7 +230,10 @@ TEST(Pictures, DamagedFilesAreRefusedWithAReason) {
   cut.resize(cut.size() - 20);  // into the image data
   const Bytes gif_without_image = gif(2, 1, {});
   const Bytes gif_without_canvas = gif(0, 1, {{0, 0, 1, 1, {0}, 0}});
-  for (const Bytes& file : {cut, gif_without_image, gif_without_canvas, Bytes{'B', 'M', 1, 2}}) {
+  // Refused from its descriptor, before the frame would take 16 GiB.
+  const Bytes gif_too_large = gif(1, 1, {{0, 0, 65535, 65535, {0}, 0}});
+  for (const Bytes& file :
+       {cut, gif_without_image, gif_without_canvas, gif_too_large, Bytes{'B', 'M', 1, 2}}) {
     std::vector<TBitmap32> images;
     std::string error;
     EXPECT_FALSE(DecodePicture(file, true, images, error));

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <utility>
 
-#include "graphics/image/gif_decoder.h"
+#include "platform/gif_file.h"
 #include "platform/picture_file.h"
 
 namespace kestrel {
@@ -32,14 +32,14 @@ TBitmap32 on_canvas(platform::Picture picture) {
 // Each frame as shown: drawn over the canvas, or over the previous frame as
 // shown when that one is left in place; the canvas is filled again before
 // every other frame.
-std::vector<TBitmap32> frames_shown(const GifFile& file, std::uint32_t canvas) {
+std::vector<TBitmap32> frames_shown(const platform::GifFile& file, std::uint32_t canvas) {
   std::vector<std::uint32_t> shown(std::size_t(file.width) * std::size_t(file.height), canvas);
   std::vector<TBitmap32> images;
   for (std::size_t f = 0; f < file.frames.size(); ++f) {
-    if (f > 0 && file.frames[f - 1].disposal != kGifLeaveInPlace) {
+    if (f > 0 && file.frames[f - 1].disposal != platform::kGifLeaveInPlace) {
       std::fill(shown.begin(), shown.end(), canvas);
     }
-    const GifFrame& frame = file.frames[f];
+    const platform::GifFrame& frame = file.frames[f];
     for (int y = 0; y < frame.height; ++y) {
       const int row = frame.top + y;
       if (row >= file.height) break;
@@ -66,9 +66,10 @@ std::string lower_extension(const std::filesystem::path& path) {
 bool DecodePicture(std::span<const std::uint8_t> bytes, bool gif_frames,
                    std::vector<TBitmap32>& images, std::string& error) {
   images.clear();
-  if (IsGif(bytes)) {
-    GifFile file;
-    if (!DecodeGif(bytes, gif_frames, platform::kMostPicturePixels, file, error)) return false;
+  if (platform::is_gif(bytes)) {
+    platform::GifFile file;
+    if (!platform::decode_gif(bytes, gif_frames, platform::kMostPicturePixels, file, error))
+      return false;
     // Read as one picture, a GIF keeps its transparency as other files do.
     images = frames_shown(file, gif_frames ? kFrameCanvas : 0);
     return true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrel {
+namespace kestrel::platform {
 
 // One image of a GIF file as stored: its place on the file's canvas, its
 // pixels (0xAARRGGBB, alpha 0 where the frame is transparent) and its
@@ -29,13 +29,14 @@ struct GifFile {
 // the next frame on a fresh canvas.
 inline constexpr int kGifLeaveInPlace = 1;
 
-bool IsGif(std::span<const std::uint8_t> bytes);
+bool is_gif(std::span<const std::uint8_t> bytes);
 
 // Reads the frames of a GIF file, only the first unless `all_frames`. A file
-// cut short keeps the frames read whole before the cut; false with a reason
-// when there is none, when the canvas is empty, or when the frames shown on
-// the canvas would take more than `most_pixels`.
-bool DecodeGif(std::span<const std::uint8_t> bytes, bool all_frames, std::int64_t most_pixels,
-               GifFile& out, std::string& error);
+// cut short or damaged keeps the frames read whole before the fault; false
+// with a reason when there is none, when the canvas is empty, or when the
+// frames shown on the canvas would take more than `most_pixels`, which is
+// checked before a frame is decoded.
+bool decode_gif(std::span<const std::uint8_t> bytes, bool all_frames, std::int64_t most_pixels,
+                GifFile& out, std::string& error);
 
-}  // namespace kestrel
+}  // namespace kestrel::platform
