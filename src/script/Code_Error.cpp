@@ -162,6 +162,7 @@ void report_error(ScriptEngine& engine, std::string_view message, bool fatal) {
   if (settings.log_errors) append_to_log(errors, message);
   errors.error_last = std::string(message);
   errors.error_occurred = true;
+  ++errors.reports;
   if (fatal) {
     errors.aborting = true;
     engine.host().end_game();
