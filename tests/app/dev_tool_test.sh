@@ -105,7 +105,7 @@ cp -r mygame slips
 player=slips/objects/obj_player
 printf 'b = ds_list_find_value(999, 0);\n' >>"$player/create.ks"
 call_line=$(wc -l <"$player/create.ks")
-"$tool" run slips --headless --frames 1 >/dev/null 2>call.err
+"$tool" run slips --headless --frames 1 >/dev/null 2>call.err || true
 grep -qxF "$player/create.ks:$call_line:5: Data structure with index does not exist." call.err ||
   fail "the function's report has no place: $(cat call.err)"
 sed -i '0,/"180"/s//"180 +* "/' "$player/object.json"

@@ -20,8 +20,14 @@ game() {
   cp -r "$fixture" "$1"
   [[ $# -lt 2 ]] || printf '%s\n' "$2" >>"$1/objects/obj_control/step.ks"
 }
-# status COMMAND...: runs it and prints its exit status.
-status() { local s=0; "$@" || s=$?; echo "$s"; }
+# expect STATUS NAME COMMAND...: runs the command with its output in NAME.out
+# and NAME.err, and fails unless it ends with STATUS.
+expect() {
+  local wanted=$1 name=$2 s=0
+  shift 2
+  "$@" >"$name.out" 2>"$name.err" || s=$?
+  [[ $s == "$wanted" ]] || fail "$*: status $s, not $wanted: $(cat "$name.err")"
+}
 
 game plain
 game endless 'if (steps == 3) { while (true) { spins += 1; } }'
@@ -44,34 +50,51 @@ start=$(now_ms)
 took=$(($(now_ms) - start))
 ((took < 6000)) || fail "300 headless steps took $took ms: they waited"
 
+# Memory stays as it is from step 600 to step 6000, drawn off screen or
+# headless. (The sanitizer's quarantine of freed memory would grow alike.)
+# peak_rss COMMAND...: the command's highest resident memory in kB.
+peak_rss() {
+  "$@" >/dev/null 2>&1 &
+  local pid=$! peak=0 now
+  while kill -0 "$pid" 2>/dev/null; do
+    now=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null) || true
+    [[ -z $now ]] || peak=$now
+    sleep 0.05
+  done
+  wait "$pid" || true
+  echo "$peak"
+}
+for mode in --draw --headless; do
+  short=$(ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0 \
+    peak_rss "$tool" run plain "$mode" --frames 600)
+  long=$(ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0 \
+    peak_rss "$tool" run plain "$mode" --frames 6000)
+  ((long - short < 4096)) || fail "$mode: $short kB after 600 steps, $long kB after 6000"
+done
+
 # Exit statuses: 0 without reports, 1 with any; --stop-on-error ends at the first.
-[[ $(status "$tool" run plain --headless --frames 5 >/dev/null) == 0 ]] || fail "a clean run failed"
-[[ $(status "$tool" run faulty --headless --frames 5 >faulty.out 2>faulty.err) == 1 ]] ||
-  fail "a run with a report ended with status 0"
+expect 0 clean "$tool" run plain --headless --frames 5
+expect 1 faulty "$tool" run faulty --headless --frames 5
 grep -qx "step 5" faulty.out || fail "the game did not play on after its report"
-[[ $(status "$tool" run faulty --headless --frames 5 --stop-on-error >stopped.out 2>stopped.err) == 1 ]] ||
-  fail "--stop-on-error: wrong status"
+expect 1 stopped "$tool" run faulty --headless --frames 5 --stop-on-error
 [[ $(grep -c '^ERROR in' stopped.err) == 1 ]] || fail "--stop-on-error: $(cat stopped.err)"
 if grep -qx "step 3" stopped.out; then fail "--stop-on-error played on"; fi
 "$tool" run --help | grep -q "^Exit status:" || fail "run --help does not tell the exit statuses"
 
 # The watchdog: a step that never ends is stopped at its place, status 3.
 start=$(now_ms)
-[[ $(status "$tool" run endless --headless --timeout 2 >/dev/null 2>endless.err) == 3 ]] ||
-  fail "the endless step: wrong status; $(cat endless.err)"
+expect 3 endless "$tool" run endless --headless --timeout 2
 took=$(($(now_ms) - start))
 ((took < 6000)) || fail "--timeout 2 took $took ms"
-grep -q "^$work/endless/objects/obj_control/step.ks:4:[0-9]*: The run's time limit" endless.err ||
+grep -q "^endless/objects/obj_control/step.ks:4:[0-9]*: The run's time limit" endless.err ||
   fail "the endless step has no place: $(cat endless.err)"
 grep -q "Step Event" endless.err || fail "the endless step's event is not named"
 grep -q "stopped: the run took its --timeout of 2 seconds" endless.err ||
   fail "the timeout is not told: $(cat endless.err)"
 # A game that plays on is stopped by the timeout too.
-[[ $(status "$tool" run plain --headless --timeout 1 >/dev/null 2>&1) == 3 ]] ||
-  fail "a game that plays on outlived its --timeout"
+expect 3 long "$tool" run plain --headless --timeout 1
 printf 'while (true) { n = 1; }\n' >endless.ks
-[[ $(status "$tool" eval endless.ks --timeout 1 >/dev/null 2>&1) == 3 ]] ||
-  fail "eval --timeout did not stop an endless loop"
+expect 3 eval "$tool" eval endless.ks --timeout 1
 
 # Ctrl+C and a request to end stop a run within a second, also in the middle
 # of a step that never ends, and so they do the player program.
