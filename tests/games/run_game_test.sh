@@ -20,13 +20,13 @@ frames=1000
 input=()
 [[ -f $project/input.txt ]] && input=(--input "$project/input.txt")
 # The game's own files (such as its error log) land in the scratch folder.
-# A game that reports errors ends with status 1.
-expected_status=0
-[[ -f $project/expected_errors.txt ]] && expected_status=1
+# A game that makes error reports ends with status 1, one that makes none with 0.
 status=0
 (cd "$work" && "$tool" run game --headless --frames "$frames" --seed 1 "${input[@]}" \
   >output.txt 2>errors.txt) || status=$?
-[[ $status == "$expected_status" ]] ||
+expected_status=0
+if grep -q '^\(FATAL \)\?ERROR in' "$work/errors.txt"; then expected_status=1; fi
+[[ $status == "$expected_status" ]] && ! grep -q 'Sanitizer' "$work/errors.txt" ||
   { cat "$work/errors.txt" >&2; echo "the run ended with status $status" >&2; exit 1; }
 diff -u "$project/expected.txt" "$work/output.txt"
 if [[ -f $project/expected_errors.txt ]]; then
