@@ -44,9 +44,10 @@ struct RunOptions {
 std::unique_ptr<platform::Window> open_run_window(const RunOptions& options, const GameData& game) {
   if (options.headless) return platform::open_null_window({});
   if (!options.draw && !platform::display_present()) {
-    std::fprintf(stderr,
-                 "kestrel-dev run: no display: playing off screen, at the room's speed "
-                 "(--headless plays without drawing, --fast without waiting)\n");
+    std::fprintf(stderr, "kestrel-dev run: no display: playing off screen%s\n",
+                 options.fast ? " (--headless plays without drawing)"
+                              : ", at the room's speed (--headless plays without drawing, "
+                                "--fast without waiting)");
   }
   std::string error;
   auto window = platform::open_sdl_window({game.information.caption, 640, 480, false, true}, error);

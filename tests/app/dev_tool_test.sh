@@ -39,6 +39,12 @@ if "$tool" check "$faulty" >check.out 2>check.err; then fail "check passed a fau
 grep -qxF "$faulty/objects/obj_faulty/step.ks:3:32: Unexpected symbol in expression." check.err ||
   fail "check did not name the place: $(cat check.err)"
 grep -qxF "  if (steps == 2) { x = steps + 1); }" check.err || fail "check did not show the line"
+# A block left open is shown at the end of its last line, where "}" is missing.
+cp -r "$faulty" open_block
+printf 'steps = 0;\nif (steps > 2) {\n  x = 1;\n\n' >open_block/objects/obj_faulty/step.ks
+if "$tool" check open_block 2>open_block.err; then fail "check passed an open block"; fi
+grep -qxF "open_block/objects/obj_faulty/step.ks:3:9: Symbol } expected." open_block.err &&
+  grep -qxF "    x = 1;" open_block.err || fail "the open block: $(cat open_block.err)"
 "$tool" check "$games/collisions" | grep -qx "$games/collisions: no problems found" ||
   fail "check did not say the clean folder is clean"
 
