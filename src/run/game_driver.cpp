@@ -126,6 +126,8 @@ class RunWatch {
     return timed_out_ || stop_signal_ != 0;
   }
   bool timed_out() const { return timed_out_; }
+  // Whether the run was stopped, without looking again.
+  bool was_stopped() const { return timed_out_ || stop_signal_ != 0; }
 
  private:
   // Statements between two looks at the clock: a few milliseconds of code.
@@ -257,7 +259,7 @@ int play_loaded_game(GameData& game, platform::Window& window, const DriverOptio
   main_loop(runner, window, loop);
   // A run stopped from outside leaves the game as it stood: its end events
   // would only be stopped in turn.
-  const bool stopped = watch ? watch->stopped() : platform::stop_request() != 0;
+  const bool stopped = watch ? watch->was_stopped() : platform::stop_request() != 0;
   if (!runner.game_running && !stopped) end_game(runner);
   runner.sound.stop();
   remove_included_files(runner);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <thread>
 
 extern char** environ;
@@ -99,7 +100,9 @@ void set_program_title(const std::string& title) {
 
 namespace {
 
-volatile sig_atomic_t stop_signal = 0;
+// Written by the signal handler, read by the program and the backstop thread.
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler writes it");
 // Posted by the signal handler (posting is safe there); the backstop thread
 // waits on it.
 sem_t stop_posted;
@@ -118,8 +121,8 @@ void end_on_stop_requests() {
   static const bool installed = [] {
     sem_init(&stop_posted, 0, 0);
     // The backstop: whatever the program is doing a moment after the
-    // request, it ends then. What it had written went through temporary
-    // files, so nothing is left half-written.
+    // request (a dialog is open, code runs on), it ends then. Saves, scores
+    // and settings go through temporary files, so none is left half-written.
     std::thread([] {
       while (sem_wait(&stop_posted) != 0) {
       }
