@@ -776,6 +776,7 @@ class ProjectReader {
       const auto [kind, number_key] = EventKind(event);
       const int number = EventNumber(event, kind, number_key);
       CEvent* target = result.GetOrAddEvent(kind, number);
+      if (target == nullptr) event.Fail(number_key, "an event number is 0 or more");
       if (result.events[kind].size() > 0 && !target->actions.empty())
         event.Fail("event", "this event is listed twice");
       *target = ReadEvent(folder, file, event, code_origin::event(index, kind, number));

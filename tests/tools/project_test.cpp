@@ -289,6 +289,11 @@ TEST_F(ProjectTest, FaultsNameTheFileAndLine) {
          WriteText(p / "objects/obj_wall/object.json", "{\"events\": [\n{\"alarm\": 12}]}");
        },
        "/objects/obj_wall/object.json:2: there is no alarm 12 (alarms are 0 to 11)"},
+      {"collision with a negative number",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json", "{\"events\": [\n{\"collision\": -2}]}");
+       },
+       "/objects/obj_wall/object.json:2: an event number is 0 or more"},
       {"key out of range",
        [](const fs::path& p) {
          WriteText(p / "objects/obj_wall/object.json",
