@@ -44,6 +44,22 @@ grep -q '^kestrel-dev run: no display: playing off screen' paced.err ||
   fail "no word of the missing display: $(cat paced.err)"
 [[ $(wc -l <paced.err) == 1 ]] || fail "more than one line without a display: $(cat paced.err)"
 grep -qx "step 45" paced.out || fail "the paced run stopped early: $(tail -1 paced.out)"
+# At a real window on a display (Xvfb, where it is installed) a plain run is
+# paced the same, and says nothing of displays.
+if command -v xvfb-run >/dev/null; then
+  cat >windowed.sh <<'WINDOWED'
+#!/usr/bin/env bash
+start=$(($(date +%s%N) / 1000000))
+SDL_VIDEODRIVER=x11 "$1" run plain --frames 45 >windowed.out 2>windowed.err || exit 1
+echo $(($(date +%s%N) / 1000000 - start))
+WINDOWED
+  chmod +x windowed.sh
+  # The toolkits' caches live as long as the process; they are not the game's leaks.
+  took=$(ASAN_OPTIONS=detect_leaks=0 xvfb-run -a ./windowed.sh "$tool") ||
+    fail "the windowed run failed: $(cat windowed.err)"
+  ((took >= 1400)) || fail "45 steps at a window took only $took ms"
+  if grep -q 'no display' windowed.err; then fail "the windowed run found no display"; fi
+fi
 # Headless runs stay unpaced: 300 steps are far less than their 10 seconds.
 start=$(now_ms)
 "$tool" run plain --headless --frames 300 >/dev/null
@@ -54,6 +70,11 @@ took=$(($(now_ms) - start))
 # headless. (The sanitizer's quarantine of freed memory would grow alike.)
 # peak_rss COMMAND...: the command's highest resident memory in kB.
 peak_rss() {
+  if [[ -x /usr/bin/time ]]; then
+    /usr/bin/time -f %M -o peak.txt "$@" >/dev/null 2>&1 || true
+    tail -1 peak.txt
+    return
+  fi
   "$@" >/dev/null 2>&1 &
   local pid=$! peak=0 now
   while kill -0 "$pid" 2>/dev/null; do
