@@ -1,10 +1,9 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "app/dev_files.h"
 #include "app/dev_options.h"
 #include "data/Runner_Load.h"
 #include "data/Support_File.h"
@@ -60,12 +59,12 @@ SourceMap eval_sources(const std::filesystem::path& file) {
 }
 
 int run_eval(const EvalOptions& options) {
-  std::ifstream file(options.file, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "kestrel-dev eval: cannot read %s\n", options.file.c_str());
-    return 2;
+  std::string text;
+  std::string reason;
+  if (!read_named_file(options.file, text, reason)) {
+    std::fprintf(stderr, "kestrel-dev eval: %s: %s\n", options.file.c_str(), reason.c_str());
+    return 1;
   }
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   GameData game = eval_game(text, options);
   std::unique_ptr<platform::Window> window;
   if (options.draw) {

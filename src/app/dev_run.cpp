@@ -3,13 +3,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/dev_files.h"
 #include "app/dev_options.h"
 #include "data/Runner_Load.h"
 #include "platform/process.h"
@@ -111,12 +111,12 @@ int run_game(const RunOptions& options) {
   driver.player_present = paced && platform::display_present() && !options.headless;
   InputScript input;
   if (!options.input_file.empty()) {
-    std::ifstream in(options.input_file, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::string error = "cannot read the file";
-    if (!in || !input.parse(text, error)) {
+    std::string text;
+    std::string error;
+    const bool read = read_named_file(options.input_file, text, error);
+    if (!read || !input.parse(text, error)) {
       std::fprintf(stderr, "kestrel-dev run: %s: %s\n", options.input_file.c_str(), error.c_str());
-      return 2;
+      return read ? 2 : 1;
     }
     driver.input_script = &input;
   }

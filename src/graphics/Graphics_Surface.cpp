@@ -30,9 +30,12 @@ int SurfaceTable::create(int width, int height) {
   const int id = static_cast<int>(free_entry - entries_.begin());
   if (free_entry == entries_.end()) entries_.emplace_back();
   if (!graphics_.has_device() || width < 1 || height < 1) return -1;
+  const std::int64_t bytes = TextureTable::device_bytes(width, height);
+  if (bytes > kMaxTotalBytes - total_bytes_) return -1;
   const int texture = graphics_.textures().create(width, height);
   if (texture < 0) return -1;
   entries_[static_cast<std::size_t>(id)] = Surface{texture, width, height, true};
+  total_bytes_ += bytes;
   return id;
 }
 
@@ -46,6 +49,7 @@ void SurfaceTable::free(int id) {
   if (target_ == id) reset_target();
   Surface& surface = entries_[static_cast<std::size_t>(id)];
   graphics_.textures().free(surface.texture);
+  total_bytes_ -= TextureTable::device_bytes(surface.width, surface.height);
   surface = Surface{};
 }
 

@@ -22,7 +22,12 @@ class SurfaceTable {
  public:
   explicit SurfaceTable(Graphics& graphics) : graphics_(graphics) {}
 
-  // The new id, or -1 when the device refuses a texture of that size.
+  // All surfaces together hold at most this many bytes on the device, so that
+  // a game making surfaces in a loop is refused before it exhausts memory.
+  static constexpr std::int64_t kMaxTotalBytes = std::int64_t{1} << 30;
+
+  // The new id, or -1 when the device refuses a texture of that size or the
+  // surfaces would hold more than kMaxTotalBytes.
   int create(int width, int height);
   // Nothing happens for an id that does not exist.
   void free(int id);
@@ -49,6 +54,7 @@ class SurfaceTable {
  private:
   Graphics& graphics_;
   std::vector<Surface> entries_;
+  std::int64_t total_bytes_ = 0;  // of the surfaces in use
   int target_ = -1;
 };
 

@@ -81,6 +81,14 @@ void TextureTable::attach(platform::RenderDevice* device) {
   device_ = device;
 }
 
+std::int64_t TextureTable::device_bytes(int width, int height) {
+  // Sides past any device's largest texture count as that, so the product fits.
+  const auto side = [](int size) {
+    return std::bit_ceil(static_cast<std::uint64_t>(std::clamp(size, 1, 1 << 24)));
+  };
+  return static_cast<std::int64_t>(side(width) * side(height) * 4);
+}
+
 int TextureTable::create(int width, int height) {
   if (device_ == nullptr || width <= 0 || height <= 0) return -1;
   const int texture_width = power_of_two_at_least(width);

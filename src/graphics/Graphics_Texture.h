@@ -23,6 +23,9 @@ struct TextureEntry {
 
 class TextureTable {
  public:
+  // The bytes the device holds for an image of that size.
+  static std::int64_t device_bytes(int width, int height);
+
   // Empties the table; textures now go to `device` (null: none can be made).
   void attach(platform::RenderDevice* device);
 

@@ -92,10 +92,19 @@ bool GameRegistry::exists(int root, const std::string& key, const std::string& n
 
 void GameRegistry::write_string(int root, const std::string& key, const std::string& name,
                                 const std::string& text) {
-  if (platform::RegistryStore* registry = store()) {
-    registry->write_value(kRoots[root], normalized_key(key), name,
-                          {platform::StoredValue::kText, text});
+  write_strings(root, key, {{name, text}});
+}
+
+void GameRegistry::write_strings(
+    int root, const std::string& key,
+    const std::vector<std::pair<std::string, std::string>>& named_texts) {
+  platform::RegistryStore* registry = store();
+  if (registry == nullptr) return;
+  std::vector<platform::NamedValue> values;
+  for (const auto& [name, text] : named_texts) {
+    values.push_back({name, {platform::StoredValue::kText, text}});
   }
+  registry->write_values(kRoots[root], normalized_key(key), values);
 }
 
 void GameRegistry::write_real(int root, const std::string& key, const std::string& name,

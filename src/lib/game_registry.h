@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/registry_store.h"
 
@@ -32,6 +34,9 @@ class GameRegistry {
   bool exists(int root, const std::string& key, const std::string& name);
   void write_string(int root, const std::string& key, const std::string& name,
                     const std::string& text);
+  // Several strings of one key, written all or none.
+  void write_strings(int root, const std::string& key,
+                     const std::vector<std::pair<std::string, std::string>>& named_texts);
   void write_real(int root, const std::string& key, const std::string& name, double value);
 
   // The game's own key under the current user, whatever the root.

@@ -1,5 +1,7 @@
 #include "lib/highscore_table.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "lib/game_registry.h"
@@ -71,21 +73,32 @@ void HighscoreTable::set_entry(int rank, const HighscoreEntry& entry) {
                          encode_highscore_entry(entry, game_id_));
 }
 
+void HighscoreTable::write_ranks(int first, const std::array<HighscoreEntry, kRanks>& entries) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int rank = first; rank <= kRanks; ++rank) {
+    values.emplace_back(rank_name(rank), encode_highscore_entry(entries[rank - 1], game_id_));
+  }
+  registry_.write_strings(GameRegistry::kCurrentUser, key(game_id_), values);
+}
+
 std::optional<int> HighscoreTable::insert(const HighscoreEntry& entry,
                                           const std::string& empty_name) {
   std::array<HighscoreEntry, kRanks> ranks;
   for (int rank = 1; rank <= kRanks; ++rank) ranks[rank - 1] = this->entry(rank, empty_name);
   for (int rank = 1; rank <= kRanks; ++rank) {
     if (ranks[rank - 1].score >= entry.score) continue;
-    for (int below = kRanks; below > rank; --below) set_entry(below, ranks[below - 2]);
-    set_entry(rank, entry);
+    std::move_backward(ranks.begin() + rank - 1, ranks.end() - 1, ranks.end());
+    ranks[rank - 1] = entry;
+    write_ranks(rank, ranks);
     return rank;
   }
   return std::nullopt;
 }
 
 void HighscoreTable::clear(const std::string& empty_name) {
-  for (int rank = 1; rank <= kRanks; ++rank) set_entry(rank, {empty_name, 0});
+  std::array<HighscoreEntry, kRanks> empty;
+  empty.fill({empty_name, 0});
+  write_ranks(1, empty);
 }
 
 }  // namespace kestrel

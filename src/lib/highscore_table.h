@@ -44,6 +44,10 @@ class HighscoreTable {
   void clear(const std::string& empty_name);
 
  private:
+  // Ranks `first` to 10 from `entries`, in one write: a game killed meanwhile
+  // leaves the whole table as it was or as it became, never an entry twice.
+  void write_ranks(int first, const std::array<HighscoreEntry, kRanks>& entries);
+
   GameRegistry& registry_;
   std::int32_t game_id_;
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel::platform {
 
@@ -12,6 +13,12 @@ struct StoredValue {
   enum Kind { kText, kBinary };
   Kind kind = kText;
   std::string data;
+};
+
+// One named value of a key, for writing several values together.
+struct NamedValue {
+  std::string name;
+  StoredValue value;
 };
 
 // The per-user store that stands in for the system registry: keys named by a
@@ -27,10 +34,15 @@ class RegistryStore {
   virtual bool create_key(const std::string& root, const std::string& key) = 0;
   virtual std::optional<StoredValue> read_value(const std::string& root, const std::string& key,
                                                 const std::string& name) = 0;
-  // Creates the key when needed and replaces the value; false when the store
-  // cannot be written.
-  virtual bool write_value(const std::string& root, const std::string& key, const std::string& name,
-                           const StoredValue& value) = 0;
+  // Creates the key when needed and replaces the values, all in one
+  // transaction, so that a crash leaves all of them old or all new; false
+  // when the store cannot be written.
+  virtual bool write_values(const std::string& root, const std::string& key,
+                            const std::vector<NamedValue>& values) = 0;
+  bool write_value(const std::string& root, const std::string& key, const std::string& name,
+                   const StoredValue& value) {
+    return write_values(root, key, {{name, value}});
+  }
 };
 
 // Opens the store's database file, creating it (and its folder) when `create`

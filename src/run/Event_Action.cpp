@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <string>
 
 #include "data/Action_Class.h"
@@ -117,7 +118,11 @@ void call_action_function(ScriptEngine& engine, std::int32_t function, CInstance
     called = engine.scripts.call(engine, function - kFirstScriptFunction, self, other, arguments,
                                  count, result);
   } else if (function < engine.functions.size()) {
-    engine.functions.at(function).handler(engine, self, other, count, result, arguments);
+    try {
+      engine.functions.at(function).handler(engine, self, other, count, result, arguments);
+    } catch (const std::bad_alloc&) {
+      report_out_of_memory(engine);
+    }
   }
   if (!called && engine.errors.pending) {
     report_action_error(engine, engine.errors.last_text, false);

@@ -1,6 +1,8 @@
 #include "run/game_driver.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -16,9 +18,12 @@
 #include "run/input_script.h"
 #include "run/room_draw.h"
 #include "run/room_lifecycle.h"
+#include "script/Code_Error.h"
 
 namespace kestrel {
 namespace {
+
+constexpr std::string_view kUnexpectedError = "Unexpected error occured when running the game.";
 
 // Starts the game's sound on the sound card and prepares the sounds marked
 // for preloading. A machine without a sound card plays on without sound, and
@@ -194,12 +199,10 @@ void prepare_graphics(Runner& runner, platform::Window& window) {
   prepare_textures(runner);
 }
 
-}  // namespace
-
-int play_loaded_game(GameData& game, platform::Window& window, const DriverOptions& options) {
-  Runner runner(game, options.temp_folder ? *options.temp_folder : kNoTempFolder);
+// Prepares the game and plays it until it ends.
+int play(Runner& runner, platform::Window& window, const DriverOptions& options) {
   if (runner.temp_folder.created()) {
-    ExportExtensionFiles(game.extension_packages, runner.temp_folder.path());
+    ExportExtensionFiles(runner.game.extension_packages, runner.temp_folder.path());
   }
   if (!prepare_game(runner, options)) return kGameFailed;
   if (options.show_progress) options.show_progress(90, "Preparing graphics");
@@ -266,6 +269,25 @@ int play_loaded_game(GameData& game, platform::Window& window, const DriverOptio
   if (watch && watch->timed_out()) return kGameTimedOut;
   if (runner.engine.errors.aborting) return kGameFailed;
   return options.reports_fail && runner.engine.errors.reports > 0 ? kGameFailed : kGameEnded;
+}
+
+}  // namespace
+
+int play_loaded_game(GameData& game, platform::Window& window, const DriverOptions& options) {
+  Runner runner(game, options.temp_folder ? *options.temp_folder : kNoTempFolder);
+  try {
+    return play(runner, window, options);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside game code (a resource being loaded, a frame
+    // being drawn): the same fatal report as in game code, without an action.
+    runner.engine.errors.memory_reserve.reset();
+    report_error(runner.engine, kOutOfMemoryMessage, true);
+  } catch (const std::exception&) {
+    if (options.show_failure) options.show_failure(kUnexpectedError);
+  }
+  runner.sound.stop();
+  remove_included_files(runner);
+  return kGameFailed;
 }
 
 }  // namespace kestrel

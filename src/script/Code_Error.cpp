@@ -41,6 +41,29 @@ std::string report_as_lines(std::string_view message) {
 
 namespace {
 
+// The message with every line longer than kLongestReportLine cut to its start
+// and end; false, leaving `shortened` alone, when every line fits.
+bool shorten_long_lines(std::string_view message, std::string& shortened) {
+  constexpr std::string_view kGap = " ... ";
+  constexpr std::size_t kKept = (kLongestReportLine - kGap.size()) / 2;
+  bool any = false;
+  std::size_t start = 0;
+  while (start <= message.size()) {
+    const std::size_t end = std::min(message.find_first_of("\r\n", start), message.size());
+    const std::string_view line = message.substr(start, end - start);
+    if (line.size() > kLongestReportLine) {
+      if (!any) shortened.assign(message.substr(0, start));
+      any = true;
+      shortened.append(line.substr(0, kKept)).append(kGap).append(line.substr(line.size() - kKept));
+    } else if (any) {
+      shortened.append(line);
+    }
+    if (any && end < message.size()) shortened += message[end];
+    start = end + 1;
+  }
+  return any;
+}
+
 void append_to_log(ErrorState& errors, std::string_view message) {
   // The first report of a run starts a fresh log; a log that cannot be
   // written is no reason to disturb the game.
@@ -156,6 +179,8 @@ void echo_place(const ScriptEngine& engine, std::string_view message) {
 void report_error(ScriptEngine& engine, std::string_view message, bool fatal) {
   ErrorState& errors = engine.errors;
   if (errors.aborting) return;
+  std::string shortened;
+  if (shorten_long_lines(message, shortened)) message = shortened;
   const ErrorSettings& settings = engine.settings.errors;
   if (settings.abort_on_all_errors) fatal = true;
   if (settings.show_errors) {
@@ -197,6 +222,11 @@ void report_action_error(ScriptEngine& engine, std::string_view message, bool fa
   text += kCrLf;
   text += message;
   report_error(engine, text, fatal);
+}
+
+void report_out_of_memory(ScriptEngine& engine) {
+  engine.errors.memory_reserve.reset();
+  report_action_error(engine, kOutOfMemoryMessage, true);
 }
 
 }  // namespace kestrel

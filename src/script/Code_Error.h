@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,10 @@ struct CallSite {
   std::int32_t position = 0;
 };
 
+// Memory kept back while the game runs and given up when memory runs out, so
+// that the report of it can still be made.
+inline constexpr std::size_t kMemoryReserve = 256 * 1024;
+
 struct ErrorState {
   bool pending = false;  // the current phase or execution has recorded one
   std::string last_text;
@@ -56,7 +62,16 @@ struct ErrorState {
   bool aborting = false;
   bool first_log = true;
   CallSite calling;  // while a built-in function called from code runs
+  std::unique_ptr<char[]> memory_reserve = std::make_unique_for_overwrite<char[]>(kMemoryReserve);
 };
+
+// The report when memory runs out while game code runs.
+inline constexpr std::string_view kOutOfMemoryMessage =
+    "Out of memory: the game asked for more memory than the system could give, so it ends.";
+
+// Report lines longer than this (a name the game gave that runs to
+// megabytes) are shortened to their start and end around " ... ".
+inline constexpr std::size_t kLongestReportLine = 4096;
 
 // The line and column of a position (counted from 1) in code text.
 CodePlace place_in_code(std::string_view text, std::int32_t position);
@@ -81,5 +96,10 @@ void report_error(ScriptEngine& engine, std::string_view message, bool fatal);
 
 // As report_error, with the running action's context in front.
 void report_action_error(ScriptEngine& engine, std::string_view message, bool fatal);
+
+// Memory ran out while game code ran. What the game holds may be half made,
+// so it cannot go on: the report is fatal and ends the game. The memory kept
+// back is given up first, so that the report can be made.
+void report_out_of_memory(ScriptEngine& engine);
 
 }  // namespace kestrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -774,9 +775,16 @@ int CodeExecutor::call_with(const RToken& node, BorrowedArguments& arguments, RV
   const FunctionEntry& function = engine_.functions.at(node.op);
   const CallSite caller = engine_.errors.calling;
   engine_.errors.calling = {&code_, node.position};
-  function.handler(engine_, *self_, *other_, count, out, arguments.data());
+  int status = kStatusNormal;
+  try {
+    function.handler(engine_, *self_, *other_, count, out, arguments.data());
+  } catch (const std::bad_alloc&) {
+    // Reported while the call is current, so that the report points at it.
+    report_out_of_memory(engine_);
+    status = kStatusError;
+  }
   engine_.errors.calling = caller;
-  return kStatusNormal;
+  return status;
 }
 
 int CodeExecutor::resolve(const RToken& node, Target& target) {
@@ -2291,6 +2299,44 @@ void lower_tree(CCode& code) {
 
 namespace {
 
+// One level of code executions inside one another, left however the
+// execution ends, with its locals emptied for the next execution at its depth.
+class NestingLevel {
+ public:
+  explicit NestingLevel(ScriptEngine& engine)
+      : engine_(engine), locals_(engine.locals_at(engine.nesting + 1)) {
+    ++engine_.nesting;
+  }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  ~NestingLevel() {
+    locals_.clear();
+    --engine_.nesting;
+  }
+  CVariableList& locals() { return locals_; }
+
+ private:
+  ScriptEngine& engine_;
+  CVariableList& locals_;
+};
+
+// The program's statements or the expression's value; a program's block runs
+// in registers where its names fit.
+[[gnu::always_inline]] inline int run_tree(ScriptEngine& engine, const CCode& code,
+                                           CodeExecutor& executor, RValue& result) {
+  if (code.kind() == CodeKind::expression) return executor.eval(code.root(), result);
+  const RToken& root = code.nodes[code.root()];
+  if (root.kind == kNodeBlock) {
+    bool ran = false;
+    int status = kStatusNormal;
+    if (root.register_loop >= 0) status = executor.register_loop(root, result, 0, ran);
+    return ran ? status : executor.exec(code.root(), result);
+  }
+  if (root.kind == kNodeEmptyProgram) return kStatusNormal;
+  record_code_error(engine, code, root.position, "This is not a program.");
+  return kStatusError;
+}
+
 // execute, inline in the script calls, which run it most.
 [[gnu::always_inline]] inline bool run_code(ScriptEngine& engine, const CCode& code,
                                             ScriptInstance* self, ScriptInstance* other,
@@ -2313,26 +2359,16 @@ namespace {
     record_code_error(engine, code, 0, "Stack overflow.");
     return false;
   }
-  ++engine.nesting;
-  CVariableList& locals = engine.locals_at(engine.nesting);
-  CodeExecutor executor(engine, code, self, other, locals);
-  int status = kStatusNormal;
-  if (code.kind() == CodeKind::expression) {
-    status = executor.eval(code.root(), result);
-  } else {
-    const RToken& root = code.nodes[code.root()];
-    if (root.kind == kNodeBlock) {
-      bool ran = false;
-      if (root.register_loop >= 0) status = executor.register_loop(root, result, 0, ran);
-      if (!ran) status = executor.exec(code.root(), result);
-    } else if (root.kind != kNodeEmptyProgram) {
-      record_code_error(engine, code, root.position, "This is not a program.");
-      status = kStatusError;
-    }
+  NestingLevel level(engine);
+  CodeExecutor executor(engine, code, self, other, level.locals());
+  try {
+    return run_tree(engine, code, executor, result) != kStatusError;
+  } catch (const std::bad_alloc&) {
+    // Whatever the code was making when memory ran out is dropped with the
+    // unwinding; the game cannot go on, but it ends through the reporter.
+    report_out_of_memory(engine);
+    return false;
   }
-  locals.clear();
-  --engine.nesting;
-  return status != kStatusError;
 }
 
 // Executions entered from outside the executor may follow writes to the

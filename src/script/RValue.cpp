@@ -1,5 +1,6 @@
 #include "script/RValue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -52,10 +53,13 @@ void RValue::append_text(std::string_view tail) {
     rep_->bytes()[rep_->size] = '\0';
     return;
   }
-  // Doubling the room keeps a loop of appends linear overall.
+  // Doubling the room keeps a loop of appends linear overall; no room is
+  // made past the longest string the operators allow.
   const std::size_t size = rep_ ? rep_->size : 0;
   const std::size_t needed = size + tail.size();
-  StringRep* grown = allocate_rep(text(), needed < 16 ? 16 : needed * 2);
+  const std::size_t room =
+      needed < 16 ? 16 : std::max(needed, std::min(needed * 2, kMaxStringLength));
+  StringRep* grown = allocate_rep(text(), room);
   std::memcpy(grown->bytes() + size, tail.data(), tail.size());
   grown->size = static_cast<std::uint32_t>(needed);
   grown->bytes()[needed] = '\0';

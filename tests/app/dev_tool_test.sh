@@ -142,4 +142,13 @@ status=0
 for command in new check run build extract info eval doc; do
   "$tool" "$command" --help | grep -q "^Example:" || fail "$command --help has no example"
 done
+# A folder given where a file belongs is named as one, with status 1.
+mkdir -p folder
+for command in "eval folder" "run mygame --headless --input folder"; do
+  status=0
+  $tool $command >/dev/null 2>folder.err || status=$?
+  [[ $status == 1 ]] || fail "$command: status $status"
+  grep -qxF "kestrel-dev ${command%% *}: folder: it is a folder, not a file" folder.err ||
+    fail "$command: $(cat folder.err)"
+done
 echo "the developer tool's commands behave"

@@ -65,6 +65,28 @@ TEST_F(SurfaceTest, IdsAreReusedLowestFirstAndRefusedSizesGiveMinusOne) {
   EXPECT_EQ(surfaces_.create(0, 5), -1);
 }
 
+// Surfaces made in a loop are refused once together they would hold 1 GiB,
+// as a size the device refuses is; freeing one makes room again. The null
+// device keeps no pixels, so the test costs no memory.
+TEST(SurfaceTotal, SurfacesBeyondTheTotalAreRefused) {
+  const std::unique_ptr<platform::Window> window = platform::open_null_window({});
+  Graphics graphics;
+  graphics.attach(&window->device(), 64, 48);
+  SurfaceTable surfaces(graphics);
+  // 4096 x 4096 pixels of 4 bytes are 64 MiB: sixteen fill the total.
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(surfaces.create(4096, 4096), i);
+  EXPECT_EQ(surfaces.create(4096, 4096), -1);
+  EXPECT_EQ(surfaces.create(1, 1), -1);
+  surfaces.free(3);
+  EXPECT_EQ(surfaces.create(3000, 3000), 3) << "rounded up to 4096 on the device, it fits";
+  EXPECT_EQ(surfaces.create(1, 1), -1);
+  surfaces.free(0);
+  surfaces.free(1);
+  EXPECT_EQ(surfaces.create(1, 1), 0);
+  EXPECT_EQ(surfaces.create(2049, 2049), 1) << "rounded up to 4096, it fits in the room left";
+  EXPECT_EQ(surfaces.create(4096, 4096), -1);
+}
+
 TEST_F(SurfaceTest, TargetsSwitchAndDrawInSurfacePixels) {
   const int first = surfaces_.create(32, 16);
   const int second = surfaces_.create(8, 8);

@@ -1,12 +1,17 @@
 #include "net/multiplayer_session.h"
 
 #include <arpa/inet.h>
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
+#include <thread>
 
 #include "net/session_packet.h"
 
@@ -124,6 +129,95 @@ TEST(UdpSession, OnlyAHostListensOnTheSessionPort) {
   session.end_session();
   session.count_messages(0);
   EXPECT_TRUE(port_free(port));
+}
+
+// A child process that hosts a session of the game at the address until a
+// player has joined, for twenty seconds at most; it ends with status 0 once
+// one did.
+pid_t host_in_child(const std::string& address, const platform::SessionGuid& game) {
+  using namespace std::chrono_literals;
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t host = fork();
+  if (host == 0) {
+    MultiplayerSession session;
+    const char made =
+        session.connect_tcpip(address) && session.create_session(game, "open", 0, "host");
+    if (write(ready[1], &made, 1) != 1) _exit(2);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (made && session.find_players() < 2 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(2ms);
+    }
+    _exit(session.find_players() == 2 ? 0 : 1);
+  }
+  char made = 0;
+  const bool hosting = host > 0 && read(ready[0], &made, 1) == 1 && made == 1;
+  close(ready[0]);
+  close(ready[1]);
+  return hosting ? host : -1;
+}
+
+// A child process that connects to the port on this machine as many times as
+// a host has slots, from one socket. With `answering` it finishes each
+// handshake and keeps answering, for twenty seconds at most; without, it
+// sends the connect datagrams and nothing more.
+pid_t connect_in_child(std::uint16_t port, bool answering) {
+  using namespace std::chrono_literals;
+  const pid_t flood = fork();
+  if (flood == 0) {
+    ENetHost* client = enet_initialize() == 0 ? enet_host_create(nullptr, 64, 3, 0, 0) : nullptr;
+    ENetAddress target{};
+    if (client == nullptr || enet_address_set_host(&target, "127.0.0.1") != 0) _exit(2);
+    target.port = port;
+    for (int i = 0; i < 64; ++i) enet_host_connect(client, &target, 3, 0);
+    enet_host_flush(client);
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    ENetEvent event;
+    while (std::chrono::steady_clock::now() < until) {
+      if (!answering) std::this_thread::sleep_for(10ms);
+      if (answering && enet_host_service(client, &event, 10) > 0 &&
+          event.type == ENET_EVENT_TYPE_RECEIVE) {
+        enet_packet_destroy(event.packet);
+      }
+    }
+    _exit(0);
+  }
+  return flood;
+}
+
+// Connections that never ask to join take every slot of the host's listening
+// port; a real player still joins: at once while they are half open (bare
+// connect datagrams), within a few seconds once they are made and kept.
+TEST(UdpSession, ARealPlayerJoinsWhileOtherConnectionsHoldTheSlots) {
+  using namespace std::chrono_literals;
+  for (const bool answering : {false, true}) {
+    const std::uint16_t port = static_cast<std::uint16_t>(31000 + getpid() % 20000 + answering);
+    ASSERT_TRUE(port_free(port));
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const platform::SessionGuid game{7, 7};
+    const pid_t host = host_in_child(address, game);
+    ASSERT_GT(host, 0);
+    const pid_t flood = connect_in_child(port, answering);
+    ASSERT_GT(flood, 0);
+    std::this_thread::sleep_for(300ms);
+
+    MultiplayerSession player;
+    ASSERT_TRUE(player.connect_tcpip(address));
+    ASSERT_EQ(player.find_sessions(game), 1) << answering;
+    // A game tries again when a join fails; kept connections give way after
+    // a joiner's wait.
+    const auto until = std::chrono::steady_clock::now() + (answering ? 12s : 0s);
+    bool joined = player.join_session(0, "real");
+    while (!joined && std::chrono::steady_clock::now() < until) {
+      joined = player.join_session(0, "real");
+    }
+    EXPECT_TRUE(joined) << answering;
+    int status = -1;
+    waitpid(host, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host did not see the player";
+    kill(flood, SIGKILL);
+    waitpid(flood, nullptr, 0);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "data/Runner_Load.h"
 #include "game_code.h"
@@ -115,6 +120,48 @@ TEST_F(Dialogs, HighscoresInsertBelowEqualScoresAndStayWithTheirGame) {
       "highscore_add('late', 7)");
   EXPECT_EQ(eval("highscore_name(10)").str(), "same");
   EXPECT_EQ(eval("highscore_name(0)").str(), "<nobody>");
+}
+
+// A game killed at any moment of adding scores leaves a whole table. Each add
+// beats the best score, so the table read back holds ten consecutive scores
+// under their own names: an entry at two ranks or a lost add breaks the run.
+TEST_F(Dialogs, AGameKilledWhileAddingScoresLeavesAWholeTable) {
+  constexpr int kKills = 12;
+  run("highscore_clear()");
+  int best = 0;
+  for (int round = 0; round < kKills; ++round) {
+    // The child opens the store afresh rather than sharing this one's handle.
+    runner_.reset();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Runner runner(game_);
+      run_game_code(runner,
+                    "for (i = highscore_value(1) + 1; true; i += 1) highscore_add(string(i), i)",
+                    false);
+      _exit(0);
+    }
+    make_runner();
+    // Once the child is adding, at a different moment each round.
+    for (int wait = 0; wait < 2000 && eval("highscore_value(1)").real() <= best; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(7 * round % 40));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    make_runner();
+    const int top = static_cast<int>(eval("highscore_value(1)").real());
+    EXPECT_GT(top, best) << "the child added nothing before it was killed";
+    best = top;
+    std::string expected;
+    for (int rank = 1; rank <= 10; ++rank) {
+      const int score = std::max(top - rank + 1, 0);
+      expected += (score > 0 ? std::to_string(score) : "<nobody>") + " " + std::to_string(score) +
+                  (rank < 10 ? "," : "");
+    }
+    ASSERT_EQ(table(), expected) << "round " << round;
+  }
 }
 
 TEST_F(Dialogs, HighscoreShowTakesTheTypedNameAndAddCurrentPrompts) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "script/Code_Error.h"
@@ -123,6 +124,60 @@ TEST_F(Reports, AShownErrorEndsTheGameUnlessIgnored) {
     EXPECT_EQ(host.shown, 1);
     EXPECT_EQ(host.ended, !ignore);
     EXPECT_EQ(fresh.errors.aborting, !ignore);
+  }
+}
+
+// A name the game gave that runs to megabytes is echoed by its start and
+// end; every other line of the report stays whole.
+TEST_F(Reports, LongLinesAreShortenedToTheirStartAndEnd) {
+  const std::string name = "start" + std::string(10'000'000, 'x') + "end.sav";
+  report_error(engine, "Failed to save game to file " + name + "\r\nsecond line", false);
+  const std::string& shown = engine.errors.error_last;
+  EXPECT_LE(shown.size(), kLongestReportLine + 20);
+  EXPECT_EQ(shown.rfind("Failed to save game to file startxxx", 0), 0u);
+  EXPECT_NE(shown.find("xxx ... xxx"), std::string::npos);
+  EXPECT_TRUE(shown.ends_with("xxxend.sav\r\nsecond line")) << shown.substr(shown.size() - 40);
+  EXPECT_EQ(log(), shown + "\r\n\r\n\r\n");
+
+  const std::string longest(kLongestReportLine, 'y');
+  report_error(engine, "a\r" + longest + "\rb", false);
+  EXPECT_EQ(engine.errors.error_last, "a\r" + longest + "\rb") << "a line that fits is kept";
+}
+
+// Memory that runs out while code runs, in a built-in function or in the
+// executor's own work (a variable that cannot be read), ends the game with
+// one fatal report, and the engine is left as the code found it.
+TEST_F(Reports, RunningOutOfMemoryEndsTheGameWithOneFatalReport) {
+  const BuiltinFunction exhausting_function = [](ScriptEngine&, ScriptInstance&, ScriptInstance&,
+                                                 int, RValue&,
+                                                 const RValue*) { throw std::bad_alloc(); };
+  const BuiltinGetter exhausting_read = [](ScriptEngine&, ScriptInstance&, std::int32_t,
+                                           RValue&) -> bool { throw std::bad_alloc(); };
+  for (const char* code : {"x = scr_deep(1)", "x = memory_left"}) {
+    AnsweringHost host(false);
+    host.add_object("obj_a");
+    ScriptInstance& me = host.add_instance(0);
+    ScriptEngine fresh(&host);
+    fresh.settings.errors.log_errors = true;
+    fresh.action = ActionContext{0, 3, 0, 1};
+    fresh.functions.add("exhaust_memory", exhausting_function, 0);
+    fresh.builtin_variables.add("memory_left", exhausting_read, nullptr);
+    fresh.scripts.add("scr_deep", "var kept; kept = argument0; return kept + exhaust_memory()");
+    ASSERT_TRUE(fresh.scripts.compile_all(fresh));
+    CCode program(code, false);
+    ASSERT_TRUE(program.compile(fresh)) << code;
+
+    EXPECT_FALSE(execute_and_report(fresh, program, &me, &me, result));
+    const std::string expected =
+        "FATAL ERROR in\r\naction number 2\r\nof <Unknown Event>\r\nfor object obj_a:\r\n\r\n" +
+        std::string(kOutOfMemoryMessage);
+    EXPECT_EQ(fresh.errors.error_last, expected) << code;
+    EXPECT_EQ(log(), expected + "\r\n\r\n\r\n") << code;
+    EXPECT_EQ(host.shown, 1) << code;
+    EXPECT_TRUE(host.ended) << code;
+    EXPECT_EQ(fresh.nesting, 0) << code;
+    EXPECT_EQ(fresh.call_depth, 0) << code;
+    EXPECT_EQ(fresh.errors.calling.code, nullptr) << code;
   }
 }
 

@@ -48,6 +48,16 @@ constexpr milliseconds kAdmittedWait{5000};
 constexpr milliseconds kLeaveWait{1000};
 constexpr milliseconds kListenRetry{100};
 constexpr milliseconds kListenerInterval{5};
+// A connection whose handshake is not done when a joiner would have given up
+// on it never will be. ENet keeps such a half-open peer for half a minute, so
+// a few bare connect datagrams would hold every slot and keep players out.
+constexpr milliseconds kHalfOpenWait = kConnectWait;
+// Slots of the listening host kept free for joiners while half-open peers wait.
+constexpr std::size_t kSpareListenerSlots = 8;
+// A joiner stays on the listening port while it waits for the connection and
+// then for the welcome, and leaves after that; a peer that stays longer is
+// no joiner and would only hold a slot.
+constexpr Clock::duration kJoinerStay = 2 * kConnectWait + kLeaveWait;
 // A player that stops answering (its program killed, its cable pulled) is
 // given up after a few seconds of silence.
 constexpr enet_uint32 kTimeoutMinimum = 2000;
@@ -192,6 +202,8 @@ class EnetSessionTransport final : public SessionTransport {
     players_.clear();
     connecting_.clear();
     admitted_.clear();
+    listener_peers_.clear();
+    mesh_peers_.clear();
     inbox_.clear();
     waiting_bytes_ = 0;
     own_id_ = host_id_ = 0;
@@ -270,6 +282,12 @@ class EnetSessionTransport final : public SessionTransport {
     ENetAddress address;
     Clock::time_point until;
   };
+  // A peer of a host, since when it has been there.
+  struct SeenPeer {
+    ENetPeer* peer;
+    enet_uint32 connect_id;
+    Clock::time_point since;
+  };
   struct Welcome {
     bool accepted = false;
     std::int32_t id = 0;
@@ -327,11 +345,48 @@ class EnetSessionTransport final : public SessionTransport {
         on_listener_event(event);
       servicing = nullptr;
       std::erase_if(admitted_, [&](const Admitted& a) { return a.until < now; });
+      drop_stale_peers(listener_, listener_peers_, kJoinerStay, kSpareListenerSlots, now);
     }
     if (!mesh_) return;
     ENetEvent event;
     for (int n = 0; n < kMaxEventsPerPump && enet_host_service(mesh_, &event, 0) > 0; ++n)
       on_mesh_event(event);
+    drop_stale_peers(mesh_, mesh_peers_, Clock::duration::max(), 0, now);
+  }
+
+  // Resets the host's peers that nobody waits for any more: a half-open one
+  // (a connect never confirmed) after kHalfOpenWait, any other after
+  // `stay`; and the longest waiting half-open ones while fewer than `spare`
+  // slots are free. `seen` remembers since when each peer has been there.
+  static void drop_stale_peers(ENetHost* host, std::vector<SeenPeer>& seen, Clock::duration stay,
+                               std::size_t spare, Clock::time_point now) {
+    std::vector<SeenPeer> present;
+    std::size_t free = 0;
+    for (ENetPeer* peer = host->peers; peer < host->peers + host->peerCount; ++peer) {
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED) {
+        ++free;
+        continue;
+      }
+      const auto known = std::find_if(seen.begin(), seen.end(), [&](const SeenPeer& s) {
+        return s.peer == peer && s.connect_id == peer->connectID;
+      });
+      present.push_back({peer, peer->connectID, known != seen.end() ? known->since : now});
+    }
+    std::stable_sort(present.begin(), present.end(),
+                     [](const SeenPeer& a, const SeenPeer& b) { return a.since < b.since; });
+    seen.clear();
+    for (const SeenPeer& p : present) {
+      const Clock::duration waited = now - p.since;
+      const bool stale = p.peer->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT
+                             ? waited >= kHalfOpenWait || free < spare
+                             : waited >= stay;
+      if (stale) {
+        enet_peer_reset(p.peer);
+        ++free;
+      } else {
+        seen.push_back(p);
+      }
+    }
   }
 
   void on_listener_event(const ENetEvent& event) {
@@ -542,6 +597,8 @@ class EnetSessionTransport final : public SessionTransport {
   std::vector<Player> players_;
   std::vector<Player> connecting_;
   std::vector<Admitted> admitted_;
+  std::vector<SeenPeer> listener_peers_;
+  std::vector<SeenPeer> mesh_peers_;
   Clock::time_point next_listen_try_{};
   Clock::time_point next_listener_service_{};
   ENetPeer* joining_ = nullptr;

@@ -85,19 +85,22 @@ class SqliteRegistryStore final : public RegistryStore {
     return StoredValue{kind, read.column(1)};
   }
 
-  bool write_value(const std::string& root, const std::string& key, const std::string& name,
-                   const StoredValue& value) override {
+  bool write_values(const std::string& root, const std::string& key,
+                    const std::vector<NamedValue>& values) override {
     return in_transaction([&] {
       if (!insert_key_path(root, key)) return false;
-      Statement write(db_, R"(INSERT OR REPLACE INTO "values" (root, key, name, kind, value)
-                              VALUES (?, ?, ?, ?, ?))");
-      write.bind(root).bind(key).bind(name);
-      if (value.kind == StoredValue::kText) {
-        write.bind("string").bind(value.data);
-      } else {
-        write.bind("binary").bind_blob(value.data);
+      for (const NamedValue& named : values) {
+        Statement write(db_, R"(INSERT OR REPLACE INTO "values" (root, key, name, kind, value)
+                                VALUES (?, ?, ?, ?, ?))");
+        write.bind(root).bind(key).bind(named.name);
+        if (named.value.kind == StoredValue::kText) {
+          write.bind("string").bind(named.value.data);
+        } else {
+          write.bind("binary").bind_blob(named.value.data);
+        }
+        if (write.step() != SQLITE_DONE) return false;
       }
-      return write.step() == SQLITE_DONE;
+      return true;
     });
   }
 
