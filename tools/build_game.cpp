@@ -40,6 +40,12 @@ bool BuildGame(const fs::path& project, const fs::path& output, const fs::path& 
   }
   const Bytes data = WriteGameData(game);
   bytes.append(data.begin(), data.end());
+  // The build makes no folders: a mistyped one is named rather than made.
+  const fs::path folder = output.parent_path();
+  if (!folder.empty() && !fs::is_directory(folder)) {
+    error = output.string() + ": the folder " + folder.string() + " does not exist";
+    return false;
+  }
   if (!WriteFileAtomically(output, bytes, error)) return false;
   if (!runner.empty()) {
     std::error_code code;

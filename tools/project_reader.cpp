@@ -1,14 +1,18 @@
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 
+#include "closest_name.h"
 #include "data/code_origin.h"
+#include "event_numbers.h"
 #include "json_file.h"
 #include "png_io.h"
 #include "project.h"
 #include "project_format.h"
+#include "script/Code_Constant.h"
 #include "standard_actions.h"
 
 namespace kestrel::tools {
@@ -239,8 +243,26 @@ class ProjectReader {
         file.Fail(where, "more than one of the " + kind + " is named \"" + name + "\"");
       found = i;
     }
-    if (found < 0) file.Fail(where, "none of the " + kind + " is named \"" + name + "\"");
+    if (found < 0) {
+      std::vector<std::string> names;
+      for (const OrderEntry& entry : entries)
+        if (!entry.stem.empty()) names.push_back(entry.name);
+      file.Fail(where, "none of the " + kind + " is named \"" + name + "\"" +
+                           (Unlisted(kind, name)
+                                ? "; " + kind + "/" + name + " is there, but not listed in " +
+                                      kind + "/order.json"
+                                : DidYouMean(name, names)));
+    }
     return found;
+  }
+
+  // A resource's files in its folder that order.json does not list.
+  bool Unlisted(const std::string& kind, const std::string& name) const {
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(root_ / kind, error)) {
+      if (item.path().stem() == name) return true;
+    }
+    return false;
   }
 
   std::optional<Bytes> OptionalFile(const fs::path& folder, const JsonObject& object,
@@ -617,16 +639,30 @@ class ProjectReader {
                              const std::string& origin) {
     const std::string function = object.String("function", "");
     const StandardAction* standard = FindStandardAction(function);
-    if (standard == nullptr) object.Fail("function", "'" + function + "' is no standard action");
+    if (standard == nullptr) {
+      std::vector<std::string> known;
+      for (const StandardAction* action : StandardActions()) known.push_back(action->function);
+      object.Fail("function",
+                  "'" + function + "' is no standard action" + DidYouMean(function, known));
+    }
     const Json& values = object.Array("arguments");
     std::vector<std::string> arguments;
     for (std::size_t i = 0; i < values.size(); ++i)
       arguments.push_back(StringAt(file, values[i], object.where("arguments") / i));
     if (standard->argument_kinds != nullptr &&
         arguments.size() != std::strlen(standard->argument_kinds)) {
-      object.Fail("arguments", function + " takes " +
-                                   std::to_string(std::strlen(standard->argument_kinds)) +
-                                   " arguments, not " + std::to_string(arguments.size()));
+      const std::size_t wanted = std::strlen(standard->argument_kinds);
+      object.Fail("arguments",
+                  function + " takes " + std::to_string(wanted) +
+                      (wanted == 1 ? " argument" : " arguments") +
+                      (wanted == 0 ? "" : " (" + std::string(standard->argument_names) + ")") +
+                      ", not " + std::to_string(arguments.size()));
+    }
+    const std::vector<std::string> names = ArgumentNames(*standard);
+    for (std::size_t i = 0; i < arguments.size() && i < names.size(); ++i) {
+      const std::string kind = ResourceKindOfArgument(names[i]);
+      if (!kind.empty())
+        CheckResourceArgument(file, object.where("arguments") / i, names[i], kind, arguments[i]);
     }
     if (arguments.size() > kMaxActionArguments)
       object.Fail("arguments", "an action has at most 8 arguments");
@@ -642,6 +678,49 @@ class ProjectReader {
       object.Fail("apply_to", function + " applies to no instance");
     object.Finish();
     return action;
+  }
+
+  // self, other, noone and the other constants that stand for no resource.
+  static bool IsBuiltinConstant(const std::string& name) {
+    static const ConstantTable constants = [] {
+      ConstantTable table;
+      add_builtin_constants(table);
+      return table;
+    }();
+    return constants.find(name) != nullptr;
+  }
+
+  // A resource argument written as a plain name that no resource of its kind
+  // has is refused when it is plainly a slip: the name of another kind of
+  // resource, or one close to a name of the right kind. Any other name may
+  // be a variable that holds the resource.
+  void CheckResourceArgument(const JsonFile& file, const Json::json_pointer& where,
+                             const std::string& argument, const std::string& kind,
+                             const std::string& text) {
+    const bool plain_name =
+        !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_') &&
+        std::all_of(text.begin(), text.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    if (!plain_name || IsBuiltinConstant(text)) return;
+    std::vector<std::string> names;
+    for (const OrderEntry& entry : orders_[kind]) {
+      if (entry.stem.empty()) continue;
+      if (entry.name == text) return;
+      names.push_back(entry.name);
+    }
+    for (const auto& [other_kind, entries] : orders_) {
+      for (const OrderEntry& entry : entries) {
+        if (!entry.stem.empty() && entry.name == text) {
+          file.Fail(where, "the " + argument + " argument names " + text +
+                               ", which is one of the " + other_kind + ", not of the " + kind);
+        }
+      }
+    }
+    const std::string closest = ClosestName(text, names);
+    if (!closest.empty()) {
+      file.Fail(where, "the " + argument + " argument: none of the " + kind + " is named \"" +
+                           text + "\"" + DidYouMean(text, names));
+    }
   }
 
   int ApplyTo(const JsonObject& object) {
@@ -694,12 +773,10 @@ class ProjectReader {
     const Json& events = object.Array("events");
     for (std::size_t i = 0; i < events.size(); ++i) {
       JsonObject event(file, events[i], object.where("events") / i);
-      const int kind = NamedNumber(event, "event", kEventKindNames, -1);
-      if (kind < 0 || kind >= kEventKindCount) event.Fail("event", "unknown event kind");
-      const int number =
-          kind == kCollisionKind ? Ref("objects", event, "number", 0) : event.Int("number", 0);
+      const auto [kind, number_key] = EventKind(event);
+      const int number = EventNumber(event, kind, number_key);
       CEvent* target = result.GetOrAddEvent(kind, number);
-      if (target == nullptr) event.Fail("number", "an event number is 0 or more");
+      if (target == nullptr) event.Fail(number_key, "an event number is 0 or more");
       if (result.events[kind].size() > 0 && !target->actions.empty())
         event.Fail("event", "this event is listed twice");
       *target = ReadEvent(folder, file, event, code_origin::event(index, kind, number));
@@ -707,6 +784,43 @@ class ProjectReader {
     }
     object.Finish();
     return result;
+  }
+
+  // An event is {"event": KIND, "number": N} or, shorter, {KIND: N}.
+  std::pair<int, std::string> EventKind(const JsonObject& event) {
+    if (event.Has("event")) {
+      const int kind = NamedNumber(event, "event", kEventKindNames, -1);
+      if (kind < 0 || kind >= kEventKindCount) event.Fail("event", "unknown event kind");
+      return {kind, "number"};
+    }
+    for (std::size_t kind = 0; kind < kEventKindNames.size(); ++kind) {
+      const std::string key(kEventKindNames[kind]);
+      if (event.Has(key)) return {int(kind), key};
+    }
+    event.Fail("event",
+               "an event names its kind: {\"event\": \"step\", ...} or {\"alarm\": 0, ...}");
+  }
+
+  // The number by name or as a number; one that no event of the kind has is
+  // refused where it is written.
+  int EventNumber(const JsonObject& event, int kind, const std::string& key) {
+    if (kind == kCollisionKind) return Ref("objects", event, key, 0);
+    const Json* value = event.Get(key);
+    if (value == nullptr) return 0;
+    int number = 0;
+    if (value->is_string()) {
+      const std::string name = value->get<std::string>();
+      number = EventNumberOfName(kind, name);
+      if (number < 0) {
+        event.Fail(key, "\"" + name + "\" names no " + std::string(kEventKindNames[size_t(kind)]) +
+                            " event" + DidYouMean(name, EventNumberNames(kind)));
+      }
+    } else {
+      number = event.Int(key, 0);
+    }
+    const std::string fault = EventNumberFault(kind, number);
+    if (!fault.empty()) event.Fail(key, fault);
+    return number;
   }
 
   CRoom ReadRoom(const OrderEntry& entry, int index) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "event_numbers.h"
 #include "json_file.h"
 #include "png_io.h"
 #include "project.h"
@@ -438,7 +439,8 @@ class ProjectWriter {
           base += "_" + (json["number"].is_string() ? json["number"].get<std::string>()
                                                     : std::to_string(number));
         } else {
-          json["number"] = number;
+          const std::string name = EventNumberName(kind, number);
+          json["number"] = name.empty() ? Json(number) : Json(name);
           if (number != 0 || kind == 2) base += "_" + std::to_string(number);
         }
         json["actions"] = Actions(folder, files, base, event);

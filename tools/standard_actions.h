@@ -21,10 +21,25 @@ struct StandardAction {
   // the actions kept only so that old games load, which take anything.
   const char* argument_kinds;
   int action_id;
+  // The arguments' names, as "object, x, y"; null where argument_kinds is.
+  // An argument named after a kind of resource (object, sprite, sound,
+  // background, path, script, font, timeline, room), with a number after it
+  // or not, takes a resource of that kind.
+  const char* argument_names;
 };
 
 // The standard action that calls `function`, or null.
 const StandardAction* FindStandardAction(std::string_view function);
+
+// Every standard action, in the order of their ids.
+std::vector<const StandardAction*> StandardActions();
+
+// The names of the standard action's arguments, in order.
+std::vector<std::string> ArgumentNames(const StandardAction& standard);
+
+// The resource folder ("objects", "sprites", ...) of the resources that an
+// argument of this name takes; empty for any other argument.
+std::string ResourceKindOfArgument(std::string_view argument_name);
 
 // The stored form of a standard action with the maker's arguments; the
 // relative, NOT and apply-to fields are left at their defaults.

@@ -53,7 +53,9 @@ int run_check(const std::string& project) {
     runner.engine.errors.pending = false;
     failed = true;
   });
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  std::printf("%s: no problems found\n", project.c_str());
+  return 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ void add_run_command(CLI::App& app, int& status);
 void add_eval_command(CLI::App& app, int& status);
 void add_check_command(CLI::App& app, int& status);
 void add_new_command(CLI::App& app, int& status);
+void add_doc_command(CLI::App& app, int& status);
 
 void add_dev_commands(CLI::App& app, int& status) {
   add_new_command(app, status);
@@ -18,6 +19,7 @@ void add_dev_commands(CLI::App& app, int& status) {
   add_extract_command(app, status);
   add_info_command(app, status);
   add_eval_command(app, status);
+  add_doc_command(app, status);
 }
 
 }  // namespace kestrel::app

@@ -23,6 +23,8 @@ struct EvalOptions {
   bool uninitialized_zero = false;
   bool audio = false;
   bool draw = false;
+  bool stop_on_error = false;
+  double timeout = 0;
   std::int64_t frames = 0;
 };
 
@@ -35,6 +37,7 @@ GameData eval_game(const std::string& text, const EvalOptions& options) {
   game.settings.ShowErrors = false;
   game.settings.LogErrors = true;
   game.settings.UninitializedAsZero = options.uninitialized_zero;
+  game.settings.AbortOnAllErrors = options.stop_on_error;
   CObject object;
   object.GetOrAddEvent(kEventCreate, 0)->actions.push_back(tools::StandardCodeAction(text));
   game.objects.add("obj_eval", object);
@@ -83,6 +86,9 @@ int run_eval(const EvalOptions& options) {
   driver.loop.max_steps = options.frames;
   driver.loop.real_time = false;
   driver.developer = true;
+  driver.watch_code = true;
+  driver.time_limit = options.timeout;
+  driver.reports_fail = true;
   driver.silent = !options.audio;
   driver.show_failure = [](std::string_view message) {
     std::fprintf(stderr, "kestrel-dev eval: %.*s\n", static_cast<int>(message.size()),
@@ -107,9 +113,16 @@ void add_eval_command(CLI::App& app, int& status) {
   eval->add_flag("--draw", options->draw,
                  "Draw with the real graphics device (off screen where there is no display), "
                  "so that drawing and surfaces can be read back");
+  eval->add_option("--timeout", options->timeout,
+                   "SECONDS: stop the run then, code still running included, with status 3")
+      ->check(CLI::PositiveNumber);
+  eval->add_flag("--stop-on-error", options->stop_on_error,
+                 "End at the first error report, with status 1");
   add_example(*eval, "kestrel-dev eval tests/eval/world.ks --frames 2");
   add_example(*eval, "kestrel-dev eval tests/eval/surfaces.ks --draw");
-  eval->callback([options, &status] { status = run_eval(*options); });
+  add_exit_statuses(*eval);
+  eval->callback(
+      [options, &status] { status = finish_play("eval", run_eval(*options), options->timeout); });
 }
 
 }  // namespace kestrel::app

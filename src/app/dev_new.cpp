@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/dev_options.h"
@@ -39,36 +40,38 @@ std::string player_png() {
   return {png.begin(), png.end()};
 }
 
-// A function action of the first library: the built-in function called with
-// expression arguments, written with its stored fields.
-Json function_action(const std::string& function, const std::vector<std::string>& arguments) {
-  return {{"library", 1},
-          {"execution", 1},
-          {"function", function},
-          {"argument_count", arguments.size()},
-          {"argument_kinds", std::vector<int>(arguments.size(), 0)},
-          {"arguments", arguments}};
+// A standard action in the short form: its function and the texts of its form.
+Json standard_action(const std::string& function, const std::vector<std::string>& arguments) {
+  return {{"function", function}, {"arguments", arguments}};
 }
 
-Json key_event(int key, const Json& action) {
+Json key_event(const std::string& key, const Json& action) {
   return {{"event", "keyboard"}, {"number", key}, {"actions", Json::array({action})}};
 }
 
+// Two new games never share their saves and registry keys, which the game id
+// keeps apart.
+int new_game_id() {
+  std::random_device source;
+  return std::uniform_int_distribution<int>(1, 99'999'999)(source);
+}
+
 // The starting project: one room with a player that the arrow keys move,
-// left and right through function actions, up and down through code.
+// left and right through standard actions, up and down through code.
 std::map<std::string, std::string> starter_files(const std::string& name) {
-  constexpr int kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
   const auto json = [](const Json& value) { return tools::FormatJson(value) + "\n"; };
   const Json player_events = {
       {{"event", "create"}, {"actions", Json::array({{{"code", "create.ks"}}})}},
-      key_event(kLeft, function_action("motion_set", {"180", "4"})),
-      key_event(kRight, function_action("motion_set", {"0", "4"})),
-      key_event(kUp, {{"code", "up.ks"}}),
-      key_event(kDown, {{"code", "down.ks"}}),
+      key_event("vk_left", standard_action("action_set_motion", {"180", "4"})),
+      key_event("vk_right", standard_action("action_set_motion", {"0", "4"})),
+      key_event("vk_up", {{"code", "up.ks"}}),
+      key_event("vk_down", {{"code", "down.ks"}}),
   };
   return {
-      {"game.json",
-       json({{"format", 1}, {"information", {{"caption", name}}}, {"room_order", {"room_main"}}})},
+      {"game.json", json({{"format", 1},
+                          {"game_id", new_game_id()},
+                          {"information", {{"caption", name}}},
+                          {"room_order", {"room_main"}}})},
       {"sprites/order.json", json({"spr_player"})},
       {"sprites/spr_player/sprite.json",
        json({{"origin", {kSpriteSize / 2, kSpriteSize / 2}}, {"images", {"0.png"}}})},

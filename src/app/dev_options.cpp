@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/process.h"
 #include "project.h"
+#include "run/game_driver.h"
 
 namespace kestrel::app {
 
@@ -20,7 +22,25 @@ const CLI::Validator& whole_number() {
 }
 
 void add_example(CLI::App& command, const std::string& example) {
-  command.footer("Example:\n  " + example);
+  const std::string before = command.get_footer();
+  command.footer((before.empty() ? "Example:" : before) + "\n  " + example);
+}
+
+void add_exit_statuses(CLI::App& command) {
+  command.footer(command.get_footer() +
+                 "\n\nExit status: 0 the game ended, or ran its steps, without an error report;"
+                 "\n1 it made a report (ending at the first with --stop-on-error) or could not "
+                 "start;\n2 a wrong option; 3 the --timeout ran out; 128 + N stopped by signal N "
+                 "(130 Ctrl+C).");
+}
+
+int finish_play(const char* command, int status, double timeout) {
+  if (const int signal = platform::stop_request(); signal != 0) return 128 + signal;
+  if (status == kGameTimedOut) {
+    std::fprintf(stderr, "kestrel-dev %s: stopped: the run took its --timeout of %g seconds\n",
+                 command, timeout);
+  }
+  return status;
 }
 
 bool load_game_to_play(const std::string& path, const char* command, GameData& game,

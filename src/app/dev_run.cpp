@@ -31,10 +31,29 @@ struct RunOptions {
   bool headless = false;
   bool draw = false;
   bool real_time = false;
+  bool fast = false;
   bool audio = false;
   bool debug_window = false;
+  bool stop_on_error = false;
+  double timeout = 0;
   std::optional<std::uint32_t> seed;
 };
+
+// The window to play in: a real one where there is a display, else one
+// drawn off screen, which the maker is told of.
+std::unique_ptr<platform::Window> open_run_window(const RunOptions& options, const GameData& game) {
+  if (options.headless) return platform::open_null_window({});
+  if (!options.draw && !platform::display_present()) {
+    std::fprintf(stderr, "kestrel-dev run: no display: playing off screen%s\n",
+                 options.fast ? " (--headless plays without drawing)"
+                              : ", at the room's speed (--headless plays without drawing, "
+                                "--fast without waiting)");
+  }
+  std::string error;
+  auto window = platform::open_sdl_window({game.information.caption, 640, 480, false, true}, error);
+  if (window == nullptr) std::fprintf(stderr, "kestrel-dev run: %s\n", error.c_str());
+  return window;
+}
 
 // Writes the drawn region as a PNG file (through a temporary file).
 bool save_screenshot(Runner& runner, const std::string& file) {
@@ -69,31 +88,27 @@ int run_game(const RunOptions& options) {
   GameData game;
   SourceMap sources;
   if (!load_game_to_play(options.game, "run", game, sources)) return 1;
-  std::unique_ptr<platform::Window> window;
-  if (options.headless) {
-    window = platform::open_null_window({});
-  } else {
-    std::string error;
-    window =
-        platform::open_sdl_window({game.information.caption, 640, 480, false, options.draw}, error);
-    if (window == nullptr) {
-      std::fprintf(stderr, "kestrel-dev run: %s\n", error.c_str());
-      return 1;
-    }
-  }
+  if (options.stop_on_error) game.settings.AbortOnAllErrors = true;
+  const std::unique_ptr<platform::Window> window = open_run_window(options, game);
+  if (window == nullptr) return 1;
   const TempDirectory temp_folder = TempDirectory::Create(
       TempDirectory::ProcessPlaces(platform::executable_path().parent_path()));
   DriverOptions driver;
   driver.temp_folder = &temp_folder;
   driver.loop.max_steps = options.frames;
-  driver.loop.real_time = options.real_time;
+  // As the player will see it, unless the run is one for machines.
+  const bool paced = options.real_time || !(options.fast || options.headless || options.draw);
+  driver.loop.real_time = paced;
   driver.seed = options.seed;
   driver.developer = true;
+  driver.watch_code = true;
+  driver.time_limit = options.timeout;
+  driver.reports_fail = true;
   driver.silent = (options.headless || options.draw) && !options.audio;
   driver.sources = &sources;
   driver.debug_window = options.debug_window || game.debug_mode;
   // Only a player at a window that waits between steps can answer a wait for a key.
-  driver.player_present = options.real_time && !options.headless;
+  driver.player_present = paced && platform::display_present() && !options.headless;
   InputScript input;
   if (!options.input_file.empty()) {
     std::string text;
@@ -114,7 +129,17 @@ int run_game(const RunOptions& options) {
                    shot.c_str());
       return 2;
     }
-    shots[std::stoll(step)] = shot.substr(colon + 1);
+    const std::int64_t at = std::stoll(step);
+    if (at == 0 || (options.frames >= 0 && at > options.frames)) {
+      std::fprintf(
+          stderr,
+          "kestrel-dev run: --screenshot %s: the run has no step %s (steps count from "
+          "1%s)\n",
+          shot.c_str(), step.c_str(),
+          options.frames >= 0 ? (" to --frames " + std::to_string(options.frames)).c_str() : "");
+      return 2;
+    }
+    shots[at] = shot.substr(colon + 1);
   }
   int status = 0;
   driver.after_step = [&shots, &status](Runner& runner, std::int64_t steps) {
@@ -134,7 +159,8 @@ int run_game(const RunOptions& options) {
 
 void add_run_command(CLI::App& app, int& status) {
   auto options = std::make_shared<RunOptions>();
-  CLI::App* run = app.add_subcommand("run", "Play a game automatically");
+  CLI::App* run = app.add_subcommand(
+      "run", "Play a game as the player sees it, or automatically (--headless, --draw)");
   run->add_option("GAME", options->game,
                   "A project folder (built in memory), a built game or bare game data")
       ->required();
@@ -147,7 +173,17 @@ void add_run_command(CLI::App& app, int& status) {
   draw->excludes("--headless");
   run->add_flag("--audio", options->audio,
                 "Play sounds on the sound card in a headless or drawing run");
-  run->add_flag("--real-time", options->real_time, "Wait between steps as a player's game does");
+  CLI::Option* fast =
+      run->add_flag("--fast", options->fast,
+                    "No waiting between steps; a run at a window waits as the player's game does");
+  run->add_flag("--real-time", options->real_time,
+                "Wait between steps in a headless or drawing run too")
+      ->excludes(fast);
+  run->add_option("--timeout", options->timeout,
+                  "SECONDS: stop the run then, code still running included, with status 3")
+      ->check(CLI::PositiveNumber);
+  run->add_flag("--stop-on-error", options->stop_on_error,
+                "End at the first error report, with status 1");
   run->add_flag("--debug-window", options->debug_window,
                 "Show the debug window beside the game, as a game in debug mode does")
       ->excludes("--headless");
@@ -159,7 +195,9 @@ void add_run_command(CLI::App& app, int& status) {
   run->add_option("--input", options->input_file,
                   "FILE: key, mouse and wheel input by step (docs/input-file.md)");
   add_example(*run, "kestrel-dev run games/demo --headless --frames 300 --seed 1");
-  run->callback([options, &status] { status = run_game(*options); });
+  add_exit_statuses(*run);
+  run->callback(
+      [options, &status] { status = finish_play("run", run_game(*options), options->timeout); });
 }
 
 }  // namespace kestrel::app

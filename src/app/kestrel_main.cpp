@@ -102,7 +102,11 @@ int play_game(const std::filesystem::path& file, const kestrel::LoadResult& load
     return 1;
   }
   std::string error;
-  auto window = kestrel::platform::open_sdl_window({title, 640, 480, false}, error);
+  const bool on_screen = kestrel::platform::display_present();
+  if (!on_screen) {
+    std::fprintf(stderr, "kestrel: no display: the game is drawn off screen, unseen\n");
+  }
+  auto window = kestrel::platform::open_sdl_window({title, 640, 480, false, !on_screen}, error);
   if (window == nullptr) {
     loading.reset();
     kestrel::platform::show_message_box(title, error);
@@ -125,12 +129,10 @@ int play_game(const std::filesystem::path& file, const kestrel::LoadResult& load
   return kestrel::play_loaded_game(game, *window, options);
 }
 
-}  // namespace
-
 // The game comes from the runner's own file when data is appended to it, else
 // from the file or project folder named by the first argument; with neither,
 // the stand-in window.
-int main(int argc, char** argv) {
+int play(int argc, char** argv) {
   const std::filesystem::path self = kestrel::platform::executable_path();
   kestrel::GameData game;
   std::unique_ptr<kestrel::platform::LoadingForm> loading;
@@ -163,4 +165,14 @@ int main(int argc, char** argv) {
                      game_command_line(argv[1], argv + 2, argv + argc));
   }
   return show_standin_window();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any library puts handlers of its own there.
+  kestrel::platform::end_on_stop_requests();
+  const int status = play(argc, argv);
+  const int signal = kestrel::platform::stop_request();
+  return signal != 0 ? 128 + signal : status;
 }

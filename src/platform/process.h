@@ -41,4 +41,14 @@ void set_program_priority(int level);
 // The name the system's task list shows for the program.
 void set_program_title(const std::string& title);
 
+// From now on an interrupt (Ctrl+C) or a request to terminate only marks the
+// program as asked to stop: the main loop and every wait look at the mark and
+// end the run, so that files are closed whole. A program that has not ended
+// itself within a second of the request (a dialog is open, code runs on) is
+// ended there; a second request ends it at once.
+void end_on_stop_requests();
+
+// The signal number of the request to stop; 0 while none came.
+int stop_request();
+
 }  // namespace kestrel::platform

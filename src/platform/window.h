@@ -100,6 +100,10 @@ class Window {
   }
 };
 
+// Whether a window would show on a screen: the environment names a display,
+// and no driver without one (offscreen, dummy) was asked for.
+bool display_present();
+
 // A real window with an OpenGL device. Works without a display under SDL's
 // offscreen video driver. Returns null and sets `error` when it cannot.
 std::unique_ptr<Window> open_sdl_window(const WindowSettings& settings, std::string& error);

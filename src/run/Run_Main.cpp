@@ -459,8 +459,10 @@ void main_loop(Runner& runner, platform::Window& window, const LoopOptions& opti
   std::int32_t counter = 0;
   runner.fps = 0;
   window.pump_events(runner.input);
+  const auto stopped = [&options] { return options.stop && options.stop(); };
   for (std::int64_t steps = 0;
        runner.game_running && (options.max_steps < 0 || steps < options.max_steps); ++steps) {
+    if (stopped()) return;
     if (runner.game_paused) {
       if (options.while_paused) options.while_paused();
       runner.game_paused = false;
@@ -485,7 +487,7 @@ void main_loop(Runner& runner, platform::Window& window, const LoopOptions& opti
                                       1'000'000);
       // The coarse part blocks; the last millisecond keeps the window answering.
       if (wait >= 2000) platform::Clock::sleep(wait - 1000);
-      while (clock.microseconds() < now + wait) window.pump_events(runner.input);
+      while (clock.microseconds() < now + wait && !stopped()) window.pump_events(runner.input);
     }
     last = now + wait;
     if (last < second_start) second_start = last;

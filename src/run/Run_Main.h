@@ -28,6 +28,10 @@ struct LoopOptions {
   // Called when a step ends with the game paused; returns once the game runs
   // again or has stopped. Without it a paused game runs on.
   std::function<void()> while_paused;
+  // Asked before each step and while waiting between steps: true ends the
+  // loop at once, the game left as it stands (the run was stopped from
+  // outside).
+  std::function<bool()> stop;
 };
 
 // One step of a paused game, as the debug window's step button asks: no

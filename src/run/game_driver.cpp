@@ -1,10 +1,14 @@
 #include "run/game_driver.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "data/Runner_Load.h"
 #include "platform/audio.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/window.h"
 #include "run/DataNew_Main.h"
@@ -95,6 +99,88 @@ bool prepare_game(Runner& runner, const DriverOptions& options) {
 
 namespace {
 
+// Gives game code its steps in slices and looks between them at the time
+// limit and at a request to stop the program; once either has come, code
+// stops at its next statement and the loop at its next step.
+class RunWatch {
+ public:
+  RunWatch(Runner& runner, const DriverOptions& options)
+      : runner_(runner),
+        engine_(runner.engine),
+        budget_(options.step_budget),
+        deadline_(options.time_limit > 0 ? std::int64_t(options.time_limit * 1e6) : -1),
+        time_limit_(options.time_limit) {
+    engine_.more_steps = [this](std::int64_t cost) { return more_steps(cost); };
+  }
+  ~RunWatch() { engine_.more_steps = nullptr; }
+  RunWatch(const RunWatch&) = delete;
+  RunWatch& operator=(const RunWatch&) = delete;
+
+  // Each step may spend the whole step budget again.
+  void start_step() {
+    budget_left_ = budget_;
+    grant(1);
+  }
+
+  // True once the run is to stop, and from then on.
+  bool stopped() {
+    if (!timed_out_ && stop_signal_ == 0) {
+      stop_signal_ = platform::stop_request();
+      timed_out_ = stop_signal_ == 0 && deadline_ >= 0 && clock_.microseconds() >= deadline_;
+    }
+    return timed_out_ || stop_signal_ != 0;
+  }
+  bool timed_out() const { return timed_out_; }
+  // Whether the run was stopped, without looking again.
+  bool was_stopped() const { return timed_out_ || stop_signal_ != 0; }
+
+ private:
+  // Statements between two looks at the clock: a few milliseconds of code.
+  static constexpr std::int64_t kSlice = 100'000;
+
+  void grant(std::int64_t cost) {
+    std::int64_t slice = std::max(kSlice, cost);
+    if (budget_left_ >= 0) {
+      slice = std::min(slice, budget_left_);
+      budget_left_ -= slice;
+    }
+    engine_.steps_left = slice;
+  }
+
+  bool more_steps(std::int64_t cost) {
+    if (budget_left_ >= 0) budget_left_ += engine_.steps_left;
+    engine_.steps_left = 0;
+    if (stopped()) {
+      // Nothing else runs in this step; the loop ends before the next.
+      runner_.pending_transfer = kTransferAbort;
+      engine_.out_of_steps_message =
+          timed_out_ ? "The run's time limit of " + format_seconds(time_limit_) +
+                           " seconds ran out while this code was running."
+                     : std::string("The program was asked to stop while this code was running.");
+      return false;
+    }
+    grant(cost);
+    return engine_.steps_left >= cost;
+  }
+
+  static std::string format_seconds(double seconds) {
+    std::string text = std::to_string(seconds);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+  }
+
+  Runner& runner_;
+  ScriptEngine& engine_;
+  std::int64_t budget_;
+  std::int64_t budget_left_ = -1;
+  std::int64_t deadline_;
+  double time_limit_;
+  platform::Clock clock_;
+  bool timed_out_ = false;
+  int stop_signal_ = 0;
+};
+
 // Lays out the window as the game's settings ask and makes the textures.
 void prepare_graphics(Runner& runner, platform::Window& window) {
   const GameSettings& settings = runner.game.settings;
@@ -124,20 +210,34 @@ int play(Runner& runner, platform::Window& window, const DriverOptions& options)
   if (options.show_progress) options.show_progress(100, "Ready");
   runner.game_running = true;
   runner.engine.steps_left = options.step_budget;
+  std::optional<RunWatch> watch;
+  if (options.watch_code || options.time_limit > 0) {
+    watch.emplace(runner, options);
+    watch->start_step();
+  }
   // The first room's creation may already ask its questions.
   if (options.input_script != nullptr) {
     runner.next_dialog_answer = [&script = *options.input_script] { return script.next_answer(); };
   }
   start_game(runner);
   LoopOptions loop = options.loop;
+  if (watch) {
+    loop.stop = [&watch] { return watch->stopped(); };
+  } else {
+    loop.stop = [] { return platform::stop_request() != 0; };
+  }
   if (options.input_script != nullptr) {
     InputScript& script = *options.input_script;
     loop.before_step = [&](std::int64_t step) { script.deliver_due(runner, step); };
     runner.next_scripted_input = [&] { return script.deliver_next(runner); };
   }
-  if (options.step_budget >= 0) {
+  if (options.step_budget >= 0 || watch) {
     loop.before_step = [&, deliver = std::move(loop.before_step)](std::int64_t step) {
-      runner.engine.steps_left = options.step_budget;
+      if (watch) {
+        watch->start_step();
+      } else {
+        runner.engine.steps_left = options.step_budget;
+      }
       if (deliver) deliver(step);
     };
   }
@@ -160,10 +260,15 @@ int play(Runner& runner, platform::Window& window, const DriverOptions& options)
     loop.while_paused = [&] { debug_form->while_paused(); };
   }
   main_loop(runner, window, loop);
-  if (!runner.game_running) end_game(runner);
+  // A run stopped from outside leaves the game as it stood: its end events
+  // would only be stopped in turn.
+  const bool stopped = watch ? watch->was_stopped() : platform::stop_request() != 0;
+  if (!runner.game_running && !stopped) end_game(runner);
   runner.sound.stop();
   remove_included_files(runner);
-  return runner.engine.errors.aborting ? kGameFailed : kGameEnded;
+  if (watch && watch->timed_out()) return kGameTimedOut;
+  if (runner.engine.errors.aborting) return kGameFailed;
+  return options.reports_fail && runner.engine.errors.reports > 0 ? kGameFailed : kGameEnded;
 }
 
 }  // namespace

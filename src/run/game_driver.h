@@ -56,9 +56,18 @@ struct DriverOptions {
   bool secure_mode = false;
   // Shows the debug window beside the game window, where there is a screen.
   bool debug_window = false;
+  // Seconds of wall-clock time the run may take; 0: no limit. Code still
+  // running then is stopped where it stands, with a report of the place.
+  double time_limit = 0;
+  // Code runs in slices, with a look between them at the time limit and at
+  // a request to stop the program, so that a loop that never ends can be
+  // stopped with a report of where it was.
+  bool watch_code = false;
+  // A run that made any report ends with kGameFailed.
+  bool reports_fail = false;
 };
 
-enum DriverStatus : int { kGameEnded = 0, kGameFailed = 1 };
+enum DriverStatus : int { kGameEnded = 0, kGameFailed = 1, kGameTimedOut = 3 };
 
 // Prepares a loaded game (compiles its code, phase by phase) and plays it in
 // the window until it ends. A phase that fails shows its message and the game

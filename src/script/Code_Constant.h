@@ -18,11 +18,14 @@ class ConstantTable {
   // The value of the newest constant with that name, or null.
   const RValue* find(std::string_view name) const;
 
- private:
   struct Entry {
     std::string name;
     RValue value;
   };
+  // Every constant in the order added.
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> newest_;
 };

@@ -109,8 +109,16 @@ std::string_view line_at(std::string_view text, std::int32_t line_start) {
 }  // namespace
 
 CodePlace place_in_code(std::string_view text, std::int32_t position) {
-  const LineAndColumn at = line_and_column(text, position);
-  return {{}, at.line, std::max(at.column, 1), std::string(line_at(text, at.line_start)), {}};
+  // What the code still lacks at its end (a "}", a ")") belongs just after
+  // its last word, not on the empty line after it.
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  const bool past_end = last != std::string_view::npos && position > std::int32_t(last) + 1;
+  const LineAndColumn at = line_and_column(text, past_end ? std::int32_t(last) + 1 : position);
+  return {{},
+          at.line,
+          std::max(at.column, 1) + (past_end ? 1 : 0),
+          std::string(line_at(text, at.line_start)),
+          {}};
 }
 
 std::string format_code_error(std::string_view text, bool is_program, std::int32_t position,
@@ -187,6 +195,7 @@ void report_error(ScriptEngine& engine, std::string_view message, bool fatal) {
   if (settings.log_errors) append_to_log(errors, message);
   errors.error_last = std::string(message);
   errors.error_occurred = true;
+  ++errors.reports;
   if (fatal) {
     errors.aborting = true;
     engine.host().end_game();

@@ -56,6 +56,8 @@ struct ErrorState {
   std::string last_text;
   CodePlace last_place;  // of last_text while pending
   bool error_occurred = false;
+  // Reports made in this run, whatever the game did with error_occurred.
+  std::int64_t reports = 0;
   std::string error_last;
   bool aborting = false;
   bool first_log = true;

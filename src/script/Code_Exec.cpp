@@ -156,7 +156,7 @@ class CodeExecutor {
   // engine's step budget.
   bool step(std::int64_t cost = 1) {
     if (engine_.steps_left < 0) return true;
-    if (engine_.steps_left < cost) {
+    if (engine_.steps_left < cost && !(engine_.more_steps && engine_.more_steps(cost))) {
       engine_.steps_left = 0;
       return false;
     }
@@ -171,7 +171,7 @@ class CodeExecutor {
   bool fits(const RValue& value) const {
     return !value.is_string() || value.text().size() <= engine_.limits.max_string_length;
   }
-  int out_of_steps(std::int32_t position) { return error(position, "Step limit reached."); }
+  int out_of_steps(std::int32_t position) { return error(position, engine_.out_of_steps_message); }
 
   int call(const RToken& node, RValue& out);
   // A call whose arguments are in place.

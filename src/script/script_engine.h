@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,6 +114,12 @@ class ScriptEngine {
   // Statements, calls and created array elements (one per 16) left before
   // code fails; -1: no limit.
   std::int64_t steps_left = -1;
+  // Asked when code needs `cost` steps and fewer are left. Whoever set the
+  // limit may raise steps_left and return true (a limit given out in slices,
+  // with a look at the clock between them); false stops the code with
+  // `out_of_steps_message`.
+  std::function<bool(std::int64_t cost)> more_steps;
+  std::string out_of_steps_message = "Step limit reached.";
   // Code executions running inside one another.
   std::int32_t nesting = 0;
   // The empty local variable list of the execution at a nesting depth. The

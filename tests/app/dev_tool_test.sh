@@ -28,7 +28,9 @@ expect_errors run.err
 
 # An error while playing points into the folder too.
 games=$here/../games
-"$tool" run "$games/error_reports" --headless --frames 100 >/dev/null 2>playing.err
+status=0
+"$tool" run "$games/error_reports" --headless --frames 100 >/dev/null 2>playing.err || status=$?
+[[ $status == 1 ]] || fail "a run that made reports ended with status $status"
 grep -qxF "$games/error_reports/objects/obj_faulty/alarm.ks:2:5: Unknown variable never_set" \
   playing.err || fail "the error while playing has no place: $(cat playing.err)"
 
@@ -37,7 +39,14 @@ if "$tool" check "$faulty" >check.out 2>check.err; then fail "check passed a fau
 grep -qxF "$faulty/objects/obj_faulty/step.ks:3:32: Unexpected symbol in expression." check.err ||
   fail "check did not name the place: $(cat check.err)"
 grep -qxF "  if (steps == 2) { x = steps + 1); }" check.err || fail "check did not show the line"
-"$tool" check "$games/collisions" || fail "check failed a clean folder"
+# A block left open is shown at the end of its last line, where "}" is missing.
+cp -r "$faulty" open_block
+printf 'steps = 0;\nif (steps > 2) {\n  x = 1;\n\n' >open_block/objects/obj_faulty/step.ks
+if "$tool" check open_block 2>open_block.err; then fail "check passed an open block"; fi
+grep -qxF "open_block/objects/obj_faulty/step.ks:3:9: Symbol } expected." open_block.err &&
+  grep -qxF "    x = 1;" open_block.err || fail "the open block: $(cat open_block.err)"
+"$tool" check "$games/collisions" | grep -qx "$games/collisions: no problems found" ||
+  fail "check did not say the clean folder is clean"
 
 # A built game is byte for byte the same with and without its map; the map
 # makes its reports point into the folder, and a map from another build is
@@ -74,6 +83,27 @@ done
 [[ ! -s play.err ]] || fail "the new game's headless run printed on standard error: $(cat play.err)"
 grep -qx "Move with the arrow keys." play.out || fail "the new game did not start: $(cat play.out)"
 if "$tool" new mygame 2>/dev/null; then fail "new wrote over a project"; fi
+# Actions in the short form the docs teach, keys by name, and a game id of its own.
+grep -q '"function": "action_set_motion"' mygame/objects/obj_player/object.json ||
+  fail "new wrote actions in the long form"
+grep -q '"number": "vk_left"' mygame/objects/obj_player/object.json || fail "new wrote key numbers"
+"$tool" new othergame >/dev/null
+[[ $(grep -o '"game_id": [0-9]*' mygame/game.json) != $(grep -o '"game_id": [0-9]*' othergame/game.json) ]] ||
+  fail "two new games share their game id"
+
+# Small slips get plain answers: a screenshot past the last step, a build into
+# a folder that does not exist.
+status=0
+"$tool" run mygame --headless --frames 5 --screenshot 9:late.png 2>late.err || status=$?
+[[ $status == 2 ]] && grep -q "the run has no step 9" late.err || fail "--screenshot 9 of 5: $(cat late.err)"
+if "$tool" build mygame -o no_such_folder/game 2>folder.err; then fail "build made a folder"; fi
+grep -q "the folder no_such_folder does not exist" folder.err || fail "build -o: $(cat folder.err)"
+
+# The reference, one entry at a time.
+"$tool" doc instance_create | grep -q "^instance_create: built-in function" ||
+  fail "doc has no entry for instance_create"
+if "$tool" doc instance_craete 2>doc.err; then fail "doc found a misspelt name"; fi
+grep -q 'did you mean "instance_create"' doc.err || fail "doc: $(cat doc.err)"
 
 # A built-in function's own report points at its call, and an action argument
 # written in object.json at its place inside the JSON string.
@@ -81,7 +111,7 @@ cp -r mygame slips
 player=slips/objects/obj_player
 printf 'b = ds_list_find_value(999, 0);\n' >>"$player/create.ks"
 call_line=$(wc -l <"$player/create.ks")
-"$tool" run slips --headless --frames 1 >/dev/null 2>call.err
+"$tool" run slips --headless --frames 1 >/dev/null 2>call.err || true
 grep -qxF "$player/create.ks:$call_line:5: Data structure with index does not exist." call.err ||
   fail "the function's report has no place: $(cat call.err)"
 sed -i '0,/"180"/s//"180 +* "/' "$player/object.json"
@@ -109,7 +139,7 @@ status=0
 status=0
 "$tool" 2>usage.err || status=$?
 [[ $status == 2 ]] && grep -q "^usage: kestrel-dev" usage.err || fail "no command: status $status"
-for command in new check run build extract info eval; do
+for command in new check run build extract info eval doc; do
   "$tool" "$command" --help | grep -q "^Example:" || fail "$command --help has no example"
 done
 # A folder given where a file belongs is named as one, with status 1.

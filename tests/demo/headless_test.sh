@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 # play NAME PROJECT: 300 steps (5 seconds of play), the last one saved as NAME.png.
 play() {
   "$tool" build "$2" --data-only -o "$work/$1.game"
-  (cd "$work" && "$tool" run "$1.game" --frames 300 --seed 1 --screenshot "300:$1.png" \
+  (cd "$work" && "$tool" run "$1.game" --draw --frames 300 --seed 1 --screenshot "300:$1.png" \
     >"$1.out" 2>"$1.err") || { cat "$work/$1.err" >&2; echo "$1: the run failed" >&2; exit 1; }
   if grep -q 'ERROR' "$work/$1.err"; then
     cat "$work/$1.err" >&2

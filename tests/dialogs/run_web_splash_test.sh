@@ -40,7 +40,8 @@ done
 xdotool search --onlyvisible --name "Web Test Beside" | grep -qxF "$beside" ||
   fail "the page beside the game closed by itself"
 close_with_escape "Web Test Beside" "$beside"
-end_with_escape "$window"
+# The missing page was reported, so the run ends with status 1.
+end_with_escape "$window" 1
 grep -q "Failed to display the webpage" output.txt || fail "the player was not told of the missing page"
 grep -q "Web page not found." output.txt || fail "the missing page was not reported"
 grep -q "web page closed" output.txt || fail "the game did not go on after the page"

@@ -65,13 +65,16 @@ fail() {
   exit 1
 }
 
-# end_with_escape WINDOW: Escape in the game window ends the game, without a failure.
+# end_with_escape WINDOW [STATUS]: Escape in the game window ends the game,
+# with status 0 (or STATUS: 1 for a game that made error reports on purpose).
 end_with_escape() {
   focus "$1" || fail "the game window takes no focus back"
   xdotool key Escape
   for _ in $(seq 50); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
   kill -0 $game 2>/dev/null && fail "Escape in the game window did not end the game"
-  wait $game || fail "the game ended with a failure"
+  local status=0
+  wait $game || status=$?
+  [[ $status == "${2:-0}" ]] || fail "the game ended with status $status"
 }
 
 # focus WINDOW: a window that has only just been mapped may refuse the focus

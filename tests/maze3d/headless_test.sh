@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 echo "found the trophy in 20 moves" | diff -u - "$work/headless.out"
 
 # Step 100 stands in the second corridor, looking along it.
-(cd "$work" && "$tool" run maze.game --frames 120 --seed 1 --input "$route" \
+(cd "$work" && "$tool" run maze.game --draw --frames 120 --seed 1 --input "$route" \
   --screenshot "100:frame.png" >drawn.out 2>drawn.err) || { cat "$work/drawn.err" >&2; exit 1; }
 [[ ! -s $work/drawn.err ]] || { cat "$work/drawn.err" >&2; exit 1; }
 colours=$(identify -format %k "$work/frame.png")

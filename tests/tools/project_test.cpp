@@ -141,6 +141,31 @@ TEST_F(ProjectTest, RunnerIsPaddedToTheFirstProbedOffset) {
   EXPECT_EQ(GameDataOffsetFor(kFirstDataOffset + 1), kFirstDataOffset + kDataOffsetStep);
 }
 
+// Events may be written by the names of their numbers, in the long form or
+// as {KIND: NUMBER}; numbers are still taken, and extracting writes names.
+TEST_F(ProjectTest, EventNumbersGoByTheirNames) {
+  const fs::path copy = scratch_ / "named";
+  fs::copy(project_, copy, fs::copy_options::recursive);
+  WriteText(copy / "objects/obj_wall/object.json",
+            R"({"events": [{"event": "keyboard", "number": "vk_left"}, {"other": "outside_room"},
+                {"step": "ev_step_begin"}, {"event": "mouse", "number": "left_press"},
+                {"keyrelease": "A"}, {"alarm": 11}, {"event": "other", "number": 10}]})");
+  GameData game;
+  std::string error;
+  ASSERT_TRUE(ReadProject(copy, game, error)) << error;
+  const CObject& wall = *game.objects.get(game.objects.find("obj_wall"));
+  const std::pair<int, int> expected[] = {{5, 37},   {7, 0},  {3, 1}, {6, 4},
+                                          {10, 'A'}, {2, 11}, {7, 10}};
+  for (const auto& [kind, number] : expected)
+    EXPECT_EQ(wall.events[kind].count(number), 1u) << kind << " " << number;
+
+  ASSERT_TRUE(WriteProject(game, scratch_ / "written", error)) << error;
+  const std::string written = ReadText(scratch_ / "written/objects/obj_wall/object.json");
+  for (const char* name :
+       {"\"vk_left\"", "\"outside_room\"", "\"begin\"", "\"left_press\"", "\"user0\""})
+    EXPECT_NE(written.find(name), std::string::npos) << name << " in " << written;
+}
+
 // Every piece of code is noted with its file, and its text is that file's
 // text (an extension script's function starts its lines further down).
 TEST_F(ProjectTest, SourcesNameTheFileOfEveryPieceOfCode) {
@@ -198,6 +223,13 @@ TEST_F(ProjectTest, FaultsNameTheFileAndLine) {
          WriteText(p / "objects/obj_wall/object.json", "{\n\"sprite\": \"spr_missing\"}");
        },
        "/objects/obj_wall/object.json:2: none of the sprites is named \"spr_missing\""},
+      {"resource left out of order.json",
+       [](const fs::path& p) {
+         fs::create_directories(p / "sprites/spr_extra");
+         WriteText(p / "objects/obj_wall/object.json", "{\n\"sprite\": \"spr_extra\"}");
+       },
+       "/objects/obj_wall/object.json:2: none of the sprites is named \"spr_extra\"; "
+       "sprites/spr_extra is there, but not listed in sprites/order.json"},
       {"missing code file",
        [](const fs::path& p) { fs::remove(p / "objects/obj_player/create.ks"); },
        "/objects/obj_player/create.ks: cannot read the file"},
@@ -214,13 +246,67 @@ TEST_F(ProjectTest, FaultsNameTheFileAndLine) {
                    "{\"function\": \"action_teleport\"}]}]}");
        },
        "/objects/obj_wall/object.json:2: 'action_teleport' is no standard action"},
+      {"misspelt action",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json",
+                   "{\"events\": [{\"event\": \"create\", \"actions\": [\n"
+                   "{\"function\": \"action_set_lives\", \"arguments\": [\"3\"]}]}]}");
+       },
+       "/objects/obj_wall/object.json:2: 'action_set_lives' is no standard action; did you mean "
+       "\"action_set_life\"?"},
+      {"misspelt object in an action's argument",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json",
+                   "{\"events\": [{\"event\": \"create\", \"actions\": [{\n"
+                   "\"function\": \"action_create_object\",\n"
+                   "\"arguments\": [\n\"obj_playr\", \"0\", \"0\"]}]}]}");
+       },
+       "/objects/obj_wall/object.json:4: the object argument: none of the objects is named "
+       "\"obj_playr\"; did you mean \"obj_player\"?"},
+      {"resource of another kind in an action's argument",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json",
+                   "{\"events\": [{\"event\": \"create\", \"actions\": [{\n"
+                   "\"function\": \"action_sound\", \"arguments\": [\"spr_wall\", \"0\"]}]}]}");
+       },
+       "/objects/obj_wall/object.json:2: the sound argument names spr_wall, which is one of the "
+       "sprites, not of the sounds"},
+      {"misspelt key name",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json",
+                   "{\"events\": [\n{\"event\": \"keyboard\", \"number\": \"vk_lef\"}]}");
+       },
+       "/objects/obj_wall/object.json:2: \"vk_lef\" names no keyboard event; did you mean "
+       "\"vk_left\"?"},
+      {"other event out of range",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json",
+                   "{\"events\": [\n{\"event\": \"other\", \"number\": 99}]}");
+       },
+       "/objects/obj_wall/object.json:2: there is no other event 99"},
+      {"alarm out of range",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json", "{\"events\": [\n{\"alarm\": 12}]}");
+       },
+       "/objects/obj_wall/object.json:2: there is no alarm 12 (alarms are 0 to 11)"},
+      {"collision with a negative number",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json", "{\"events\": [\n{\"collision\": -2}]}");
+       },
+       "/objects/obj_wall/object.json:2: an event number is 0 or more"},
+      {"key out of range",
+       [](const fs::path& p) {
+         WriteText(p / "objects/obj_wall/object.json",
+                   "{\"events\": [\n{\"event\": \"keypress\", \"number\": 999}]}");
+       },
+       "/objects/obj_wall/object.json:2: there is no key 999 (key codes are 0 to 255)"},
       {"wrong argument count of an action",
        [](const fs::path& p) {
          WriteText(p / "objects/obj_wall/object.json",
                    "{\"events\": [{\"event\": \"create\", \"actions\": [\n"
                    "{\"function\": \"action_move_to\", \"arguments\": [\"1\"]}]}]}");
        },
-       "/objects/obj_wall/object.json:2: action_move_to takes 2 arguments, not 1"},
+       "/objects/obj_wall/object.json:2: action_move_to takes 2 arguments (x, y), not 1"},
       {"relative action that cannot be",
        [](const fs::path& p) {
          WriteText(p / "objects/obj_wall/object.json",

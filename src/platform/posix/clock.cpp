@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/process.h"
+
 namespace kestrel::platform {
 namespace {
 
@@ -22,13 +24,15 @@ std::int64_t Clock::microseconds() const {
 
 void Clock::sleep(std::int64_t us) {
   if (us <= 0) return;
-  // An absolute deadline keeps signals that interrupt the sleep from shortening it.
+  // An absolute deadline keeps signals that interrupt the sleep from shortening
+  // it, except a request to stop the program, which ends every wait.
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   std::int64_t ns = deadline.tv_nsec + us * 1000;
   deadline.tv_sec += ns / 1'000'000'000;
   deadline.tv_nsec = ns % 1'000'000'000;
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR &&
+         stop_request() == 0) {
   }
 }
 

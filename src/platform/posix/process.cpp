@@ -1,13 +1,17 @@
 #include "platform/process.h"
 
+#include <semaphore.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 
 extern char** environ;
 
@@ -92,6 +96,54 @@ void set_program_priority(int level) {
 
 void set_program_title(const std::string& title) {
   prctl(PR_SET_NAME, title.c_str(), 0, 0, 0);
+}
+
+namespace {
+
+// Written by the signal handler, read by the program and the backstop thread.
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler writes it");
+// Posted by the signal handler (posting is safe there); the backstop thread
+// waits on it.
+sem_t stop_posted;
+
+constexpr long kGraceNanoseconds = 600'000'000;
+
+void note_stop_request(int signal) {
+  if (stop_signal != 0) _exit(128 + signal);
+  stop_signal = signal;
+  sem_post(&stop_posted);
+}
+
+}  // namespace
+
+void end_on_stop_requests() {
+  static const bool installed = [] {
+    sem_init(&stop_posted, 0, 0);
+    // The backstop: whatever the program is doing a moment after the
+    // request (a dialog is open, code runs on), it ends then. Saves, scores
+    // and settings go through temporary files, so none is left half-written.
+    std::thread([] {
+      while (sem_wait(&stop_posted) != 0) {
+      }
+      timespec grace{0, kGraceNanoseconds};
+      while (nanosleep(&grace, &grace) != 0) {
+      }
+      _exit(128 + stop_signal);
+    }).detach();
+    struct sigaction action {};
+    action.sa_handler = &note_stop_request;
+    sigemptyset(&action.sa_mask);
+    // Reads and writes go on; only the waits end early.
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
+int stop_request() {
+  return stop_signal;
 }
 
 }  // namespace kestrel::platform

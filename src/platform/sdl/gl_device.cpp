@@ -941,6 +941,9 @@ void GlDevice::present(int x, int y, int width, int height, std::uint32_t border
   flush();
   // The region stays as it is for reads; only the copy no one would see is left out.
   if (!window_seen_) {
+    // Swapping a surface no one sees hands the driver nothing to do, so the
+    // frames' drawing would pile up in it unrun; each frame is run here.
+    glFinish();
     SDL_GL_SwapWindow(window_);
     return;
   }

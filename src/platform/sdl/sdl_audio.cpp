@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +22,30 @@ struct Voice {
   std::shared_ptr<VoiceProcessor> processor;
 };
 
+// The sound libraries under SDL print lines of their own on standard error
+// while they look for a sound card that is not there; the one message the
+// player needs is the game's own.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // The mixer mixes in stereo float so that processors see the samples as they
 // are, with no conversion on the way in or out.
 class SdlAudio final : public AudioDevice {
@@ -35,6 +62,7 @@ class SdlAudio final : public AudioDevice {
   }
 
   bool open(const AudioSettings& settings, std::string& error) {
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       error = std::string("Failed to start the audio system: ") + SDL_GetError();
       return false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "platform/sdl/gl_device.h"
 #include "platform/sdl/sdl_cursor.h"
@@ -33,6 +34,10 @@ bool load_video_and_gl_driver(std::string& error) {
   return failure.empty();
 }
 
+bool display_named() {
+  return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
 class SdlWindow final : public Window {
  public:
   ~SdlWindow() override {
@@ -44,7 +49,7 @@ class SdlWindow final : public Window {
 
   bool open(const WindowSettings& settings, std::string& error) {
     if (settings.off_screen_without_display && SDL_getenv("SDL_VIDEODRIVER") == nullptr &&
-        SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) {
+        !display_named()) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
     if (!load_video_and_gl_driver(error)) return false;
@@ -328,6 +333,13 @@ class SdlWindow final : public Window {
 };
 
 }  // namespace
+
+bool display_present() {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr) return display_named();
+  const std::string_view named = driver;
+  return named != "offscreen" && named != "dummy";
+}
 
 std::unique_ptr<Window> open_sdl_window(const WindowSettings& settings, std::string& error) {
   auto window = std::make_unique<SdlWindow>();

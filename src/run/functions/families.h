@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace kestrel {
 
 class FunctionRegistry;
@@ -8,6 +10,15 @@ class ScriptEngine;
 // Every family of built-in functions and variables through which game code
 // reaches the world, registered in the order listed in families.cpp.
 void register_families(ScriptEngine& engine);
+
+// A family of built-in functions, under the title the reference gives it.
+struct FunctionFamily {
+  const char* title;
+  void (*add)(FunctionRegistry& functions);
+};
+
+// The families of functions that register_families adds, in its order.
+const std::vector<FunctionFamily>& function_families();
 
 // The families, one file each.
 
