@@ -6,12 +6,26 @@
 
 #include <algorithm>
 
+#include "platform/optional_library.h"
+
 namespace kestrel::platform {
 namespace {
 
 // The installed fonts are scanned once per process; later lookups reuse them.
+// A system without fontconfig's configuration has no fonts to offer (a
+// built game's fonts carry their glyphs): that is said once, rather than
+// by fontconfig at every lookup.
 FcConfig* font_configuration() {
-  static FcConfig* const config = FcInitLoadConfigAndFonts();
+  static FcConfig* const config = []() -> FcConfig* {
+    FcChar8* file = FcConfigFilename(nullptr);
+    if (file == nullptr) {
+      report_missing("fontconfig's configuration", "no fonts.conf",
+                     "fonts named at run time are not found");
+      return nullptr;
+    }
+    FcStrFree(file);
+    return FcInitLoadConfigAndFonts();
+  }();
   return config;
 }
 
