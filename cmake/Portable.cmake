@@ -45,8 +45,17 @@ endfunction()
 # Every library the platform layer links, as static archives in link order,
 # and the baseline libraries they need.
 pkg_check_modules(KESTREL_STATIC REQUIRED
-  sdl2 SDL2_mixer SDL2_image epoxy freetype2 fontconfig libffi sqlite3 imgui libpng zlib)
+  sdl2 epoxy freetype2 fontconfig libffi sqlite3 imgui libpng zlib)
+# The mixer and the image loader come without pkg-config files; built with
+# their own decoders, they need nothing but SDL.
 set(archives)
+foreach(name SDL2_mixer SDL2_image)
+  set(archive ${KESTREL_PORTABLE_DEPS}/lib/lib${name}.a)
+  if(NOT EXISTS ${archive})
+    message(FATAL_ERROR "${archive} is missing: remove ${KESTREL_PORTABLE_DEPS} and configure again")
+  endif()
+  list(APPEND archives ${archive})
+endforeach()
 set(shared)
 foreach(name IN LISTS KESTREL_STATIC_STATIC_LIBRARIES)
   if(name IN_LIST baseline)
@@ -61,20 +70,30 @@ endforeach()
 list(REMOVE_DUPLICATES shared)
 list(TRANSFORM shared PREPEND "-l")
 set(KESTREL_PORTABLE_LIBRARIES ${archives} ${shared})
+# Only what is called stays a load-time dependency.
+add_link_options(LINKER:--as-needed)
 message(STATUS "The portable player links ${KESTREL_PORTABLE_LIBRARIES}")
 
-# Links the libraries' headers, but the static archives, for the portable player.
+# Links the libraries' headers, but the static archives, for the portable
+# player. The properties are read here: imported targets are seen only in
+# the folder that found them.
 function(kestrel_link_libraries target scope)
   foreach(library IN LISTS ARGN)
-    if(TARGET ${library})
-      target_include_directories(${target} SYSTEM ${scope}
-        $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
-      target_compile_options(${target} ${scope}
-        $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_OPTIONS>)
-      target_compile_definitions(${target} ${scope}
-        $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
-    else()
+    if(NOT TARGET ${library})
       target_link_libraries(${target} ${scope} ${library})
+      continue()
+    endif()
+    get_target_property(directories ${library} INTERFACE_INCLUDE_DIRECTORIES)
+    if(directories)
+      target_include_directories(${target} SYSTEM ${scope} ${directories})
+    endif()
+    get_target_property(options ${library} INTERFACE_COMPILE_OPTIONS)
+    if(options)
+      target_compile_options(${target} ${scope} ${options})
+    endif()
+    get_target_property(definitions ${library} INTERFACE_COMPILE_DEFINITIONS)
+    if(definitions)
+      target_compile_definitions(${target} ${scope} ${definitions})
     endif()
   endforeach()
   target_link_libraries(${target} ${scope} ${KESTREL_PORTABLE_LIBRARIES})
