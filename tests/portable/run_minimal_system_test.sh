@@ -18,7 +18,7 @@ minimal_system
 
 work=$(mktemp -d)
 inside=/tmp/kestrel-test.$$
-trap 'rm -rf "$work" "${root:?}$inside"' EXIT
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$work" "${root:?}$inside"' EXIT
 "$kestrel_dev" build "$2" -o "$work/files_game"
 "$kestrel_dev" build "$3" -o "$work/services_game"
 check_baseline "$work/files_game"
@@ -49,7 +49,7 @@ in_system "$root" "$inside/services" ../services_game 2>"$work/services_errors.t
   fail "the game's results are: $(cat "$root$inside/services/results.txt")"
 for line in 'libgtk-3\.so\.0 \(.*\): system dialogs are not shown' \
   'libav[a-z]+\.so\.[0-9]+ \(.*\): videos are skipped' \
-  'FluidSynth \(.*\): MIDI sounds are silent'; do
+  'libfluidsynth\.so\.3 \(.*\): MIDI sounds are silent'; do
   count=$(grep -Ec "^kestrel: cannot load $line\$" "$work/services_errors.txt" || true)
   [[ $count -eq 1 ]] || fail "standard error has $count lines 'kestrel: cannot load $line':
 $(cat "$work/services_errors.txt")"

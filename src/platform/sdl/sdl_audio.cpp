@@ -156,7 +156,7 @@ class SdlAudio final : public AudioDevice {
     if (std::exchange(midi_prepared_, true)) return;
     constexpr char kWithoutMidi[] = "MIDI sounds are silent";
     if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
-      report_missing("FluidSynth", Mix_GetError(), kWithoutMidi);
+      report_missing("libfluidsynth.so.3", Mix_GetError(), kWithoutMidi);
       return;
     }
     std::error_code ignored;
