@@ -113,8 +113,12 @@ PathPoint CPath::PositionAt(double t) const {
   const ComputedPathPoint& b = computed[i + 1];
   const double d = b.length - a.length;
   if (d == 0) return point(a);
-  const double f = (at - a.length) / d;
-  return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+  // Multiplying before dividing lands exactly on a point whose distance along
+  // the path is the one asked for, where a fraction taken first can miss it
+  // by a rounding.
+  const double along = at - a.length;
+  return {a.x + (b.x - a.x) * along / d, a.y + (b.y - a.y) * along / d,
+          a.speed + (b.speed - a.speed) * along / d};
 }
 
 void CPath::AddPoint(const PathPoint& point) {

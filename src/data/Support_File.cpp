@@ -1,9 +1,12 @@
 #include "data/Support_File.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
+
+#include "platform/folder_entries.h"
 
 namespace kestrel {
 
@@ -106,25 +109,17 @@ void TempDirectory::Remove() {
 }
 
 bool WriteFileAtomically(const fs::path& target, std::string_view bytes, std::string& error) {
-  fs::path temporary = target;
-  temporary += ".tmp" + std::to_string(RandomNumberUpTo99999());
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush()) {
-      error = "cannot write " + temporary.string();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code rename_error;
-  fs::rename(temporary, target, rename_error);
-  if (rename_error) {
-    error = "cannot write " + target.string() + ": " + rename_error.message();
-    fs::remove(temporary, rename_error);
+  const std::string entry = target.filename().string();
+  // A NUL would cut the name the system sees short, to some other file.
+  if (entry.empty() || target.native().find('\0') != std::string::npos) {
+    error = "cannot write " + target.string() + ": not a file name";
     return false;
   }
-  return true;
+  const std::optional<platform::OpenFolder> folder =
+      platform::OpenFolder::open(target.parent_path());
+  if (folder && folder->replace(entry, bytes)) return true;
+  error = "cannot write " + target.string() + ": " + std::generic_category().message(errno);
+  return false;
 }
 
 }  // namespace kestrel

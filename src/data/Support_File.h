@@ -57,7 +57,8 @@ std::string ReadFirstLine(const std::filesystem::path& file);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& file);
 
 // Writes the bytes to a temporary file beside `target` and renames it over the
-// target, so a reader never sees half a file. False and an explanation on failure.
+// target, so a reader never sees half a file (a link named `target` is
+// replaced, not followed). False and an explanation on failure.
 bool WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string& error);
 

@@ -7,13 +7,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/file_text.h"
 #include "lib/game_names.h"
+#include "lib/game_writes.h"
 #include "lib/library_functions.h"
 #include "platform/clock.h"
+#include "platform/folder_entries.h"
 #include "platform/process.h"
 #include "script/Code_Error.h"
 #include "script/script_engine.h"
@@ -79,7 +83,6 @@ enum class Access { kRead, kWrite, kReadWrite };
 
 struct BinaryFile {
   FilePointer file;
-  fs::path path;
   Access access = Access::kRead;
 };
 
@@ -111,12 +114,37 @@ void report(ScriptEngine& engine, std::string_view message) {
   report_action_error(engine, message, false);
 }
 
-// Secure mode keeps writes among the working directory's own entries; the
-// refusal is reported with the operation's message.
-bool write_refused(ScriptEngine& engine, std::string_view name, std::string_view message) {
-  if (!engine.settings.secure_mode || secure_mode_allows_write(name)) return false;
-  report(engine, message);
-  return true;
+bool has_nul(std::string_view name) {
+  return name.find('\0') != std::string_view::npos;
+}
+
+// The file a reader looks at. A NUL would cut the name short to another
+// file, so such a name names none (the empty path exists nowhere).
+fs::path read_path(std::string_view name) {
+  return has_nul(name) ? fs::path() : system_path(name);
+}
+
+// Where game code writes to `name`; a refusal of secure mode is reported
+// with the operation's message.
+WritePlace checked_place(ScriptEngine& engine, const std::string& name, std::string_view refused) {
+  WritePlace place = place_for_writing(engine.settings.secure_mode, name);
+  if (place.outcome == WriteOutcome::kRefused) report(engine, refused);
+  return place;
+}
+
+// Opens a file that game code writes to; null after the report of secure
+// mode's refusal (`refused`) or of a failure (`failed`).
+FilePointer open_written(ScriptEngine& engine, const std::string& name,
+                         platform::WriteAccess access, std::string_view refused,
+                         const char* failed) {
+  WriteOutcome outcome = WriteOutcome::kDone;
+  FilePointer file(open_for_writing(engine.settings.secure_mode, name, access, outcome));
+  if (outcome == WriteOutcome::kRefused) {
+    report(engine, refused);
+  } else if (!file) {
+    report(engine, failed);
+  }
+  return file;
 }
 
 // --- Binary files ---
@@ -139,15 +167,20 @@ void file_bin_open(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, 
   if (free_slot == binary.end()) return report(engine, kNoFreeSlot);
   const std::string name = args[0].str();
   const int mode = whole(args[1]);
-  const fs::path path = system_path(name);
+  const fs::path path = read_path(name);
   std::error_code error;
-  const bool exists = fs::exists(path, error);
-  // Reading a missing file creates it, which secure mode allows only in the folder.
-  if ((mode != 0 || !exists) && write_refused(engine, name, kSecureWrite + name)) return;
-  FilePointer file(std::fopen(path.c_str(), exists ? (mode == 0 ? "rb" : "r+b") : "w+b"));
-  if (!file || fs::is_directory(path, error)) return report(engine, kErrorOpeningBinary);
+  FilePointer file;
+  // Reading a missing file creates it, so only reading an existing one is not a write.
+  if (mode == 0 && fs::exists(path, error)) {
+    file.reset(std::fopen(path.c_str(), "rb"));
+    if (!file || fs::is_directory(path, error)) return report(engine, kErrorOpeningBinary);
+  } else {
+    file = open_written(engine, name, platform::WriteAccess::kUpdate, kSecureWrite + name,
+                        kErrorOpeningBinary);
+    if (!file) return;
+  }
   const Access access = mode == 0 ? Access::kRead : mode == 1 ? Access::kWrite : Access::kReadWrite;
-  *free_slot = {std::move(file), path, access};
+  *free_slot = {std::move(file), access};
   result.set_real(static_cast<double>(free_slot - binary.begin()));
 }
 
@@ -155,10 +188,10 @@ void file_bin_rewrite(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, in
                       Args args) {
   BinaryFile* file = open_binary(engine, args[0], kRewriteUnopened);
   if (!file) return;
-  std::error_code error;
-  std::fflush(file->file.get());
-  fs::resize_file(file->path, 0, error);
-  if (error || std::fseek(file->file.get(), 0, SEEK_SET) != 0) report(engine, kErrorRewriting);
+  if (!platform::empty_open_file(file->file.get()) ||
+      std::fseek(file->file.get(), 0, SEEK_SET) != 0) {
+    report(engine, kErrorRewriting);
+  }
 }
 
 void file_bin_close(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&,
@@ -239,7 +272,7 @@ int free_text_slot(ScriptEngine& engine) {
 
 // Opens `slot` for reading: false for a missing file, without a report.
 bool open_text_read(ScriptEngine& engine, TextFile& slot, const std::string& name) {
-  const fs::path path = system_path(name);
+  const fs::path path = read_path(name);
   std::error_code error;
   if (!fs::exists(path, error)) return false;
   std::ifstream file(path, std::ios::binary);
@@ -253,12 +286,12 @@ bool open_text_read(ScriptEngine& engine, TextFile& slot, const std::string& nam
 }
 
 bool open_text_write(ScriptEngine& engine, TextFile& slot, const std::string& name, bool append) {
-  if (write_refused(engine, name, (append ? kSecureAppend : kSecureWrite) + name)) return false;
-  FilePointer file(std::fopen(system_path(name).c_str(), append ? "ab" : "wb"));
-  if (!file) {
-    report(engine, append ? kErrorOpeningAppend : kErrorOpeningWrite);
-    return false;
-  }
+  FilePointer file = open_written(
+      engine, name,
+      append ? platform::WriteAccess::kAppend : platform::WriteAccess::kReplaceContents,
+      (append ? kSecureAppend : kSecureWrite) + name,
+      append ? kErrorOpeningAppend : kErrorOpeningWrite);
+  if (!file) return false;
   slot = {kWriting, {}, std::move(file)};
   return true;
 }
@@ -331,6 +364,7 @@ TextFile* reading_slot(ScriptEngine& engine, Args args, bool test) {
 template <bool legacy>
 void text_read_string(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue& result,
                       Args args) {
+  result.set_text("");
   if (TextFile* slot = reading_slot<legacy>(engine, args, false)) {
     result.set_text(slot->reader.read_string());
   }
@@ -442,55 +476,70 @@ bool is_file(const fs::path& path) {
 }
 
 void file_exists(ScriptEngine&, ScriptInstance&, ScriptInstance&, int, RValue& result, Args args) {
-  result.set_real(is_file(system_path(args[0].text())) ? 1 : 0);
+  result.set_real(is_file(read_path(args[0].text())) ? 1 : 0);
 }
 
 void file_delete(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&, Args args) {
   const std::string name = args[0].str();
-  if (write_refused(engine, name, kSecureDelete + name)) return;
-  const fs::path path = system_path(name);
-  std::error_code ignored;
-  if (is_file(path)) fs::remove(path, ignored);
+  const WritePlace place = checked_place(engine, name, kSecureDelete + name);
+  if (place.outcome == WriteOutcome::kDone) place.folder->remove(place.entry);
 }
 
-bool either_refused(ScriptEngine& engine, const std::string& from, const std::string& to,
-                    const std::string& message) {
-  if (!engine.settings.secure_mode) return false;
-  if (secure_mode_allows_write(from) && secure_mode_allows_write(to)) return false;
-  report(engine, message);
-  return true;
+// The places of both names of a move or copy; none after the report when
+// secure mode refuses either (`refused`), or when either names no file.
+std::optional<std::pair<WritePlace, WritePlace>> both_places(ScriptEngine& engine,
+                                                             const std::string& from,
+                                                             const std::string& to,
+                                                             const std::string& refused) {
+  const bool secure = engine.settings.secure_mode;
+  std::pair<WritePlace, WritePlace> places{place_for_writing(secure, from),
+                                           place_for_writing(secure, to)};
+  if (places.first.outcome == WriteOutcome::kRefused ||
+      places.second.outcome == WriteOutcome::kRefused) {
+    report(engine, refused);
+    return std::nullopt;
+  }
+  if (places.first.outcome != WriteOutcome::kDone || places.second.outcome != WriteOutcome::kDone) {
+    return std::nullopt;
+  }
+  return places;
 }
 
 void file_rename(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&, Args args) {
   const std::string from = args[0].str();
   const std::string to = args[1].str();
-  if (either_refused(engine, from, to, kSecureRename + from + " into " + to)) return;
   // A move never replaces what is already there.
-  const fs::path target = system_path(to);
-  std::error_code ignored;
-  if (attributes_of(target) < 0) fs::rename(system_path(from), target, ignored);
+  if (const auto places = both_places(engine, from, to, kSecureRename + from + " into " + to)) {
+    places->first.folder->move(places->first.entry, *places->second.folder, places->second.entry);
+  }
 }
 
 void file_copy(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&, Args args) {
   const std::string from = args[0].str();
   const std::string to = args[1].str();
-  if (either_refused(engine, from, to, kSecureCopy + from + " to " + to)) return;
-  std::error_code ignored;
-  fs::copy_file(system_path(from), system_path(to), fs::copy_options::overwrite_existing, ignored);
+  if (const auto places = both_places(engine, from, to, kSecureCopy + from + " to " + to)) {
+    const WritePlace& target = places->second;
+    target.folder->copy_into(system_path(from), target.opened, target.last_link);
+  }
 }
 
 void directory_exists(ScriptEngine&, ScriptInstance&, ScriptInstance&, int, RValue& result,
                       Args args) {
   std::error_code error;
-  result.set_real(fs::is_directory(system_path(args[0].text()), error) ? 1 : 0);
+  result.set_real(fs::is_directory(read_path(args[0].text()), error) ? 1 : 0);
 }
 
 void directory_create(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&,
                       Args args) {
   const std::string name = args[0].str();
-  if (write_refused(engine, name, kSecureCreateDirectory + name)) return;
-  std::error_code ignored;
-  fs::create_directories(system_path(name), ignored);
+  if (!engine.settings.secure_mode) {
+    // The missing folders on the way are made too.
+    std::error_code ignored;
+    if (!has_nul(name)) fs::create_directories(system_path(name), ignored);
+    return;
+  }
+  const WritePlace place = checked_place(engine, name, kSecureCreateDirectory + name);
+  if (place.outcome == WriteOutcome::kDone) place.folder->make_directory(place.entry);
 }
 
 // "*" and "?" wildcards, ignoring case; one pass that returns to the last
@@ -567,7 +616,7 @@ void file_find_close(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int
 
 void file_attributes(ScriptEngine&, ScriptInstance&, ScriptInstance&, int, RValue& result,
                      Args args) {
-  const int attributes = attributes_of(system_path(args[0].text()));
+  const int attributes = attributes_of(read_path(args[0].text()));
   result.set_real(attributes < 0 ? -1 : (attributes & whole(args[1])) != 0 ? 1 : 0);
 }
 

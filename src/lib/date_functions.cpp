@@ -69,8 +69,8 @@ bool valid_datetime(Args a) {
 
 double create_datetime(Args a) {
   if (!valid_datetime(a)) return 0;
-  return date_value({part(a[0]), part(a[1]), part(a[2])}) +
-         time_value(part(a[3]), part(a[4]), part(a[5]));
+  return at_time_of_day(date_value({part(a[0]), part(a[1]), part(a[2])}),
+                        time_value(part(a[3]), part(a[4]), part(a[5])));
 }
 
 double create_date(Args a) {

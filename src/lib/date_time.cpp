@@ -58,8 +58,7 @@ void civil_from_days(std::int64_t z, std::int64_t& y, int& m, int& d) {
 
 // A day number with the time of day of `value` put back.
 double with_time_of(double day, double value) {
-  const double time = time_of_day(value);
-  return day >= 0 ? day + time : day - time;
+  return at_time_of_day(day, time_of_day(value));
 }
 
 std::string formatted(double value, const char* format) {
@@ -117,6 +116,11 @@ CalendarDate calendar_date(double value) {
   civil_from_days(whole_days(value) - kEpochOffset, year, date.month, date.day);
   date.year = static_cast<int>(year);
   return date;
+}
+
+double at_time_of_day(double day, double time) {
+  if (time >= 1) return at_time_of_day(day + 1, time - 1);  // 24:00 is the next midnight
+  return day >= 0 ? day + time : day - time;
 }
 
 double time_value(int hour, int minute, int second) {

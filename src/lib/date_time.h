@@ -31,6 +31,9 @@ bool valid_time(int hour, int minute, int second);
 // The day number of a valid date, and back.
 double date_value(const CalendarDate& date);
 CalendarDate calendar_date(double value);
+// The moment `time` (a fraction of a day, 1 for 24:00) into the day numbered
+// `day`: before day 0 the time moves the value away from zero.
+double at_time_of_day(double day, double time);
 // The time of day of a valid time as a fraction of a day, and back.
 double time_value(int hour, int minute, int second);
 ClockTime clock_time(double value);

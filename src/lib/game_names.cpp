@@ -115,13 +115,4 @@ fs::path system_path(std::string_view name) {
   return resolved;
 }
 
-bool secure_mode_allows_write(std::string_view name) {
-  if (has_folder_part(name) || name.empty() || name == "." || name == "..") return false;
-  std::error_code error;
-  const fs::path folder = fs::canonical(fs::current_path(error), error);
-  if (error) return false;
-  const fs::path target = fs::weakly_canonical(folder / system_path(name), error);
-  return !error && target.parent_path() == folder;
-}
-
 }  // namespace kestrel

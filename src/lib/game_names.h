@@ -27,8 +27,4 @@ bool has_folder_part(std::string_view name);
 // do not exist yet keep the case the game wrote.
 std::filesystem::path system_path(std::string_view name);
 
-// Whether secure mode lets game code write to the name: a plain name whose
-// target, links followed, is an entry of the working directory.
-bool secure_mode_allows_write(std::string_view name);
-
 }  // namespace kestrel

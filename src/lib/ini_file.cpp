@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/Support_File.h"
 #include "lib/game_names.h"
+#include "lib/game_writes.h"
 
 namespace kestrel {
 namespace {
@@ -131,15 +131,14 @@ std::string IniText::text() const {
 }
 
 IniText IniFile::read() const {
-  std::ifstream file(path_, std::ios::binary);
+  std::ifstream file(path(), std::ios::binary);
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return IniText(bytes.str());
 }
 
-bool IniFile::write(const IniText& text) const {
-  std::string ignored;
-  return WriteFileAtomically(path_, text.text(), ignored);
+bool IniFile::write(const IniText& text, bool secure) const {
+  return replace_file(secure, entry_, text.text(), folder_) == WriteOutcome::kDone;
 }
 
 double ini_text_to_real(std::string_view text) {

@@ -42,15 +42,18 @@ class IniText {
 // crash leaves the old or the new file.
 class IniFile {
  public:
-  explicit IniFile(std::filesystem::path path) : path_(std::move(path)) {}
-  const std::filesystem::path& path() const { return path_; }
+  // `entry` is a name of `folder`, the working folder when the file was opened.
+  IniFile(std::filesystem::path folder, std::string entry)
+      : folder_(std::move(folder)), entry_(std::move(entry)) {}
+  std::filesystem::path path() const { return folder_ / entry_; }
   // An empty text when the file is missing or cannot be read.
   IniText read() const;
-  // False when the file cannot be written.
-  bool write(const IniText& text) const;
+  // False when the file cannot be written, or secure mode refuses it.
+  bool write(const IniText& text, bool secure) const;
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path folder_;
+  std::string entry_;
 };
 
 // ini_read_real's reading of a text: sign, whole part, fraction after "." or

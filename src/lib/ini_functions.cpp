@@ -31,10 +31,13 @@ const IniFile* ini(ScriptEngine& engine, const char* message) {
 
 void ini_open(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&, Args args) {
   const std::string name = args[0].str();
-  if (has_folder_part(name)) return report_action_error(engine, kFolderRefused, false);
+  // A NUL would cut the name short to some other file.
+  if (has_folder_part(name) || name.find('\0') != std::string::npos) {
+    return report_action_error(engine, kFolderRefused, false);
+  }
   std::error_code error;
-  engine.families.get<OpenIni>().file.emplace(std::filesystem::current_path(error) /
-                                              system_path(name));
+  engine.families.get<OpenIni>().file.emplace(std::filesystem::current_path(error),
+                                              system_path(name).string());
 }
 
 void ini_close(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&, Args) {
@@ -43,6 +46,7 @@ void ini_close(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RVal
 
 void ini_read_string(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue& result,
                      Args args) {
+  result.set_text("");
   const IniFile* file = ini(engine, kNoIniToRead);
   if (!file) return;
   result.set_text(file->read().value(args[0].text(), args[1].text()).value_or(args[2].str()));
@@ -62,7 +66,7 @@ void write_value(ScriptEngine& engine, Args args, const std::string& text) {
   if (!file) return;
   IniText ini_text = file->read();
   ini_text.set_value(args[0].text(), args[1].text(), text);
-  file->write(ini_text);
+  file->write(ini_text, engine.settings.secure_mode);
 }
 
 void ini_write_string(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&,
@@ -93,7 +97,7 @@ void ini_key_delete(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int,
   if (!file) return;
   IniText text = file->read();
   text.delete_key(args[0].text(), args[1].text());
-  file->write(text);
+  file->write(text, engine.settings.secure_mode);
 }
 
 void ini_section_delete(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&,
@@ -102,7 +106,7 @@ void ini_section_delete(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, 
   if (!file) return;
   IniText text = file->read();
   text.delete_section(args[0].text());
-  file->write(text);
+  file->write(text, engine.settings.secure_mode);
 }
 
 }  // namespace

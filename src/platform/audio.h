@@ -55,8 +55,8 @@ class AudioDevice {
   virtual bool is_playing(PlayId play) const = 0;
 
   // Replaces what the media player holds and starts it from the beginning;
-  // looping starts it again each time it ends. False and a reason when the file
-  // cannot be played.
+  // looping starts it again each time it ends. False and the reason (which
+  // does not name the file) when the file cannot be played.
   virtual bool media_play(const std::string& path, bool loop, std::string& error) = 0;
   virtual void media_stop() = 0;
   virtual bool media_playing() const = 0;

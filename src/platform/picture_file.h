@@ -19,11 +19,9 @@ struct Picture {
 // damaged or hostile file cannot take all the memory.
 inline constexpr std::int64_t kMostPicturePixels = std::int64_t(1) << 24;
 
-// Decodes the bytes of a picture file (PNG, GIF, JPEG, BMP and the other
-// formats the platform reads). With `frames` an animated file gives each of
-// its frames as shown (earlier frames left in place as the file says), every
-// other file one picture. False with a reason when the bytes are no picture.
-bool decode_picture(std::span<const std::uint8_t> bytes, bool frames, std::vector<Picture>& out,
-                    std::string& error);
+// Decodes the bytes of a PNG, JPEG or BMP file (GIF files, whose frames the
+// game composes itself, are read apart). False with a reason when the bytes
+// are no such picture.
+bool decode_picture(std::span<const std::uint8_t> bytes, Picture& out, std::string& error);
 
 }  // namespace kestrel::platform

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kestrel {
@@ -24,10 +24,9 @@ void remove_included_files(Runner& runner);
 std::optional<std::size_t> find_included_file(const Runner& runner, std::string_view name);
 // One file's part of the export at the start.
 void export_included_file(Runner& runner, std::size_t index);
-// Writes a file that is still stored to the target unless something is there
-// that may not be replaced; no secure-mode test and no release here.
-void export_included_file_to(Runner& runner, std::size_t index,
-                             const std::filesystem::path& target);
+// Writes a file that is still stored to the location game code names unless
+// something is there that may not be replaced; no release here.
+void export_included_file_to(Runner& runner, std::size_t index, const std::string& location);
 // Frees the file's data: it counts as not stored from then on.
 void discard_included_file(Runner& runner, std::size_t index);
 

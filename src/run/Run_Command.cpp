@@ -9,6 +9,7 @@
 #include "data/Runner_Load.h"
 #include "data/Support_File.h"
 #include "data/Support_Stream.h"
+#include "lib/game_writes.h"
 #include "run/Runner.h"
 #include "run/room_draw.h"
 #include "script/Code_Error.h"
@@ -243,11 +244,6 @@ std::string quick_save_file(const Runner& runner) {
 }
 
 void save_game(Runner& runner, const std::string& file_name) {
-  if (runner.engine.settings.secure_mode && file_name.find_first_of("\\/") != std::string::npos) {
-    report_action_error(runner.engine, "In secure mode you cannot save game to file " + file_name,
-                        false);
-    return;
-  }
   CStream stream;
   WriteInt(stream, kSaveVersion);
   WriteInt(stream, runner.game.game_id);
@@ -268,16 +264,23 @@ void save_game(Runner& runner, const std::string& file_name) {
   WriteInt(stream, runner.last_instance_id);
   WriteInt(stream, runner.last_tile_id);
   const Bytes& bytes = stream.bytes();
-  std::string ignored;
-  if (!WriteFileAtomically(file_name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                           ignored)) {
+  const WriteOutcome outcome =
+      replace_file(runner.engine.settings.secure_mode, file_name,
+                   {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (outcome == WriteOutcome::kRefused) {
+    report_action_error(runner.engine, "In secure mode you cannot save game to file " + file_name,
+                        false);
+  } else if (outcome == WriteOutcome::kFailed) {
     report_action_error(runner.engine, "Failed to save game to file " + file_name, false);
   }
 }
 
 void load_game(Runner& runner, const std::string& file_name) {
   std::error_code ignored;
-  if (!std::filesystem::exists(file_name, ignored)) return;
+  // A name with a NUL names no file; the system would see only its start.
+  if (file_name.find('\0') != std::string::npos || !std::filesystem::exists(file_name, ignored)) {
+    return;
+  }
   std::optional<Bytes> bytes = ReadWholeFile(file_name);
   if (!bytes) {
     report_action_error(runner.engine, "Failed to load game from file " + file_name, false);

@@ -8,7 +8,9 @@
 
 #include "graphics/image/BM32_Effect.h"
 #include "graphics/image/BM32_PNG.h"
+#include "lib/game_writes.h"
 #include "run/Runner.h"
+#include "script/Code_Error.h"
 
 namespace kestrel {
 namespace {
@@ -62,11 +64,23 @@ std::optional<TBitmap32> capture_surface(Runner& runner, int surface, int x, int
   return to_bitmap(capture);
 }
 
-void save_picture(const TBitmap32& image, const std::string& name) {
+void save_picture(ScriptEngine& engine, int width, int height, std::span<const std::uint32_t> argb,
+                  const std::string& name, std::string_view refused) {
+  const std::vector<std::uint8_t> bytes = EncodeImageFile(name, width, height, argb);
+  const WriteOutcome outcome =
+      replace_file(engine.settings.secure_mode, name,
+                   {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  if (outcome == WriteOutcome::kRefused) {
+    report_action_error(engine, std::string(refused) + name, false);
+  }
+}
+
+void save_picture(ScriptEngine& engine, const TBitmap32& image, const std::string& name,
+                  std::string_view refused) {
   if (!image.has_pixels()) return;
   std::vector<std::uint32_t> argb(std::size_t(image.width) * std::size_t(image.height));
   std::memcpy(argb.data(), image.pixels.data(), image.byte_size());
-  WriteImageFile(name, image.width, image.height, argb);
+  save_picture(engine, image.width, image.height, argb, name, refused);
 }
 
 bool read_sprite_file(const std::string& name, CSprite& sprite) {

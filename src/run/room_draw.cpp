@@ -144,7 +144,7 @@ void draw_region(Runner& runner, const Rect& rect) {
     } else if (t < tiles.size() && !tiles[t].visible) {
       ++t;
     } else if (i >= instances.count() ||
-               (t < tiles.size() && tiles[t].depth >= instances.at(i).depth)) {
+               (t < tiles.size() && tiles[t].depth > instances.at(i).depth)) {
       draw_systems_down_to(tiles[t].depth);
       draw_tile(runner, tiles[t++], rect);
     } else {

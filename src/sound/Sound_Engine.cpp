@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 namespace kestrel {
@@ -22,6 +25,41 @@ int round_to_int(double value) {
 
 double length(const Vector3& v) {
   return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+constexpr char kDamagedMidi[] = "the MIDI file is damaged";
+
+std::string play_failure(const std::string& sound_name, const std::string& reason) {
+  return "Failed to play the sound \"" + sound_name + "\": " + reason;
+}
+
+// A standard MIDI file ("MThd", then chunks of a 4-byte type and a 32-bit
+// length) cut short: a chunk runs past its end, or it holds fewer tracks than
+// its header counts. The mixer's MIDI reader would take it silently, leaving
+// the player only its own complaint without the sound's name.
+bool damaged_midi(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4 || std::memcmp(bytes.data(), "MThd", 4) != 0) return false;
+  if (bytes.size() < 14) return true;
+  const int tracks = bytes[10] << 8 | bytes[11];
+  int tracks_found = 0;
+  for (std::size_t at = 0; bytes.size() - at >= 8;) {
+    const std::size_t length = std::size_t(bytes[at + 4]) << 24 | std::size_t(bytes[at + 5]) << 16 |
+                               std::size_t(bytes[at + 6]) << 8 | bytes[at + 7];
+    if (length > bytes.size() - at - 8) return true;
+    if (std::memcmp(&bytes[at], "MTrk", 4) == 0) ++tracks_found;
+    at += 8 + length;
+  }
+  return tracks_found < tracks;
+}
+
+bool damaged_midi_file(const std::string& file_name) {
+  std::ifstream file(file_name, std::ios::binary);
+  char magic[4] = {};
+  if (!file.read(magic, 4) || std::memcmp(magic, "MThd", 4) != 0) return false;
+  file.seekg(0);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  return damaged_midi(bytes);
 }
 
 // The level of one ear when the sound is turned by `level` towards the other.
@@ -155,7 +193,7 @@ int SoundEngine::new_entry(int kind) {
 }
 
 int SoundEngine::entry_from_memory(std::span<const std::uint8_t> bytes, int kind) {
-  if (device_ == nullptr) return -1;
+  if (device_ == nullptr || damaged_midi(bytes)) return -1;
   std::string error;
   const platform::ClipId clip = device_->load_clip(bytes, error);
   if (clip == platform::kNoClip) return -1;
@@ -164,11 +202,17 @@ int SoundEngine::entry_from_memory(std::span<const std::uint8_t> bytes, int kind
   return entry;
 }
 
-int SoundEngine::entry_from_file(const std::string& file_name, int kind) {
+int SoundEngine::entry_from_file(const std::string& file_name, int kind,
+                                 const std::string& sound_name) {
   std::error_code error_code;
   if (!std::filesystem::is_regular_file(file_name, error_code)) return -1;
   const int index = new_entry(kind);
   Entry& entry = entries_[index];
+  entry.name = sound_name.empty() ? file_name : sound_name;
+  if (damaged_midi_file(file_name)) {
+    entry.kind = kSoundMultimedia;
+    entry.fault = kDamagedMidi;
+  }
   if (entry.kind != kSoundMultimedia) {
     std::string error;
     entry.clip = device_->load_clip_file(file_name, error);
@@ -236,11 +280,17 @@ void SoundEngine::play_media(const Entry& entry, bool loop) {
     show_message_(kMediaNameTooLongMessage);
     return;
   }
+  if (!entry.fault.empty()) {
+    show_message_(play_failure(entry.name, entry.fault));
+    return;
+  }
   std::error_code error_code;
   if (device_ == nullptr || !std::filesystem::is_regular_file(entry.file_name, error_code)) return;
   std::string error;
   media_file_ = entry.file_name;
-  if (!device_->media_play(entry.file_name, loop, error)) show_message_(error);
+  if (!device_->media_play(entry.file_name, loop, error)) {
+    show_message_(play_failure(entry.name, error));
+  }
 }
 
 void SoundEngine::stop_plays(Entry& entry) {

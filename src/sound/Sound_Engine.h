@@ -80,9 +80,10 @@ class SoundEngine {
 
   // -1 when the sound cannot be loaded (from memory), or the file does not
   // exist. An entry whose data the mixer cannot decode falls back to the media
-  // player when it has a file to give it.
+  // player when it has a file to give it. Messages about a file's entry name
+  // the sound by `sound_name`, or by the file's name when that is empty.
   int entry_from_memory(std::span<const std::uint8_t> bytes, int kind);
-  int entry_from_file(const std::string& file_name, int kind);
+  int entry_from_file(const std::string& file_name, int kind, const std::string& sound_name = {});
   void free_entry(int entry);
   // The kind the entry is played as, or -1 for an index that names no entry.
   int entry_kind(int entry) const;
@@ -130,6 +131,8 @@ class SoundEngine {
     int kind = kSoundNormal;
     platform::ClipId clip = platform::kNoClip;
     std::string file_name;
+    std::string name;   // what messages call the sound
+    std::string fault;  // why the media player cannot play the file, when known beforehand
     int effect_bits = 0;
     EffectParameters effect_parameters;
     int volume_level = 0;

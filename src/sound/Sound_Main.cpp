@@ -61,7 +61,9 @@ void SoundSystem::prepare(int sound_index, CSound& sound) {
   if (sound.kind == kSoundMultimedia) {
     if (sound.data && !write_temp_file(playback, sound)) return;
     if (playback.temp_file.empty()) return;
-    playback.entry = engine_->entry_from_file(playback.temp_file.string(), kSoundMultimedia);
+    // Messages name the game's sound, not the temporary copy it plays from.
+    playback.entry = engine_->entry_from_file(playback.temp_file.string(), kSoundMultimedia,
+                                              sounds_.name(sound_index));
   }
   if (playback.entry < 0) return;
   if (sound.effects >= 1) engine_->set_effects(playback.entry, sound.effects);

@@ -51,6 +51,25 @@ TEST(PathTest, PositionFollowsTheCurveByLength) {
   EXPECT_EQ(single.length, 0);
 }
 
+// Asked for at exactly its distance along the path, a corner is found at its
+// own whole coordinates, not a rounding away from them.
+TEST(PathTest, APositionOnACornerIsTheCornerItself) {
+  const struct {
+    std::vector<PathPoint> points;
+    std::size_t corner;
+  } cases[] = {
+      {{{28, 4, 100}, {36, 28, 100}, {27, 16, 100}}, 1},
+      {{{9, 32, 100}, {25, 8, 100}, {32, 26, 100}}, 1},
+      {{{38, 39, 100}, {35, 36, 100}, {17, 18, 100}, {5, 39, 100}}, 2},
+  };
+  for (const auto& c : cases) {
+    const CPath path = path_of(0, false, c.points);
+    const PathPoint at = path.PositionAt(path.computed[c.corner].length / path.length);
+    EXPECT_EQ(at.x, c.points[c.corner].x) << c.corner;
+    EXPECT_EQ(at.y, c.points[c.corner].y) << c.corner;
+  }
+}
+
 TEST(PathTest, SmoothClosedCurvesPassThroughTheMidpoints) {
   // Precision 1: one point per corner, (A + 2B + C) / 4, and the first again.
   const CPath square =

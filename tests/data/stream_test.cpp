@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "data/Support_File.h"
 #include "data/Support_Stream.h"
@@ -250,6 +254,50 @@ TEST_F(TempDirectoryTest, FallsBackAndRemovesEverythingAtTheEnd) {
 
   places.system_temp = root_ / "blocker";
   EXPECT_FALSE(TempDirectory::Create(places).created());
+}
+
+std::string Contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The temporary of a write that was killed is taken over by the next write of
+// the same file, while one a live writer holds, or one with other names, is
+// left alone; a link where the file goes is replaced, not followed; a name
+// with a NUL is no name.
+TEST_F(TempDirectoryTest, AtomicWritesLeaveNoTemporariesBehind) {
+  namespace fs = std::filesystem;
+  const fs::path target = root_ / "save.sav";
+  std::ofstream(root_ / "save.sav.kestrel-tmp0") << "left by a killed write";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomically(target, "first", error)) << error;
+  EXPECT_EQ(Contents(target), "first");
+  EXPECT_FALSE(fs::exists(root_ / "save.sav.kestrel-tmp0"));
+
+  std::ofstream(root_ / "save.sav.kestrel-tmp0") << "being written";
+  const int held = ::open((root_ / "save.sav.kestrel-tmp0").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_TRUE(WriteFileAtomically(target, "second", error)) << error;
+  EXPECT_EQ(Contents(target), "second");
+  EXPECT_EQ(Contents(root_ / "save.sav.kestrel-tmp0"), "being written");
+  EXPECT_FALSE(fs::exists(root_ / "save.sav.kestrel-tmp1"));
+  ::close(held);
+
+  // A file under a temporary's name that has other names is not taken over.
+  fs::remove(root_ / "save.sav.kestrel-tmp0");
+  std::ofstream(root_ / "exe" / "precious.txt") << "precious";
+  fs::create_hard_link(root_ / "exe" / "precious.txt", root_ / "save.sav.kestrel-tmp0");
+  ASSERT_TRUE(WriteFileAtomically(target, "third", error)) << error;
+  EXPECT_EQ(Contents(target), "third");
+  EXPECT_EQ(Contents(root_ / "exe" / "precious.txt"), "precious");
+
+  fs::create_symlink(root_ / "elsewhere.txt", root_ / "linked.sav");
+  ASSERT_TRUE(WriteFileAtomically(root_ / "linked.sav", "replaced", error)) << error;
+  EXPECT_FALSE(fs::is_symlink(root_ / "linked.sav"));
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere.txt"));
+
+  EXPECT_FALSE(WriteFileAtomically(root_ / std::string("save.sav\0x", 10), "cut", error));
+  EXPECT_EQ(Contents(target), "third");
 }
 
 }  // namespace

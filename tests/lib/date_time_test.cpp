@@ -25,6 +25,24 @@ TEST(DateTime, DayNumbersCountFromTheLastDaysOf1899) {
   EXPECT_EQ(clock_time(-1.25).hour, 6);
 }
 
+// A time of day moves a value before day 0 away from zero, as the getters
+// read it; 24:00 is the next day's midnight on either side.
+TEST(DateTime, TimesOfDayJoinTheirDay) {
+  const struct {
+    double day, time, value;
+  } cases[] = {
+      {-1, 0.25, -1.25}, {-2, 0.5, -2.5}, {0, 0.75, 0.75}, {3, 0.25, 3.25},
+      {-1, 1, 0},        {-2, 1, -1},     {3, 1, 4},
+  };
+  for (const auto& c : cases) {
+    const double value = at_time_of_day(c.day, c.time);
+    EXPECT_EQ(value, c.value) << c.day << " " << c.time;
+    const int whole_day = static_cast<int>(c.time == 1 ? c.day + 1 : c.day);
+    EXPECT_EQ(date_value(calendar_date(value)), whole_day) << c.day << " " << c.time;
+  }
+  EXPECT_EQ(clock_time(at_time_of_day(-1, time_value(6, 0, 0))).hour, 6);
+}
+
 TEST(DateTime, ValidityRules) {
   EXPECT_FALSE(valid_date(2023, 2, 29));
   EXPECT_TRUE(valid_date(2024, 2, 29));

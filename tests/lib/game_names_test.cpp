@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "lib/game_writes.h"
+
 namespace kestrel {
 namespace {
 
@@ -85,25 +87,49 @@ TEST_F(NamesOnDisk, SecureModeWritesOnlyAmongTheFoldersOwnEntries) {
   fs::create_symlink("/tmp", "outside");
   fs::create_symlink("Saves/Slot1/Game.SAV", "deeper");
   fs::create_symlink("score.txt", "alias");
+  fs::create_symlink("alias", "alias2");
+  fs::create_symlink(work_ / "score.txt", "absolute_alias");
+  fs::create_symlink("../kestrel-names-missing/new.txt", "dangling");
+  fs::create_symlink("later.txt", "dangling_inside");
+  fs::create_symlink("loop", "loop");
   const struct {
-    const char* name;
-    bool allowed;
+    std::string name;
+    WriteOutcome secure;
+    const char* opened;  // the entry that opening reaches, when allowed
   } cases[] = {
-      {"score.txt", true},
-      {"Saves", true},
-      {"saves\\x.txt", false},
-      {"Saves/x.txt", false},
-      {"/tmp/x.txt", false},
-      {"..", false},
-      {".", false},
-      {"C:x.txt", true},
-      {"C:\\x.txt", false},
-      {"outside", false},
-      {"deeper", false},
-      {"alias", true},
-      {"", false},
+      {"score.txt", WriteOutcome::kDone, "score.txt"},
+      {"Saves", WriteOutcome::kDone, "Saves"},
+      {"saves\\x.txt", WriteOutcome::kRefused, ""},
+      {"Saves/x.txt", WriteOutcome::kRefused, ""},
+      {"/tmp/x.txt", WriteOutcome::kRefused, ""},
+      {"/proc/self/cwd/x.txt", WriteOutcome::kRefused, ""},
+      {"..", WriteOutcome::kRefused, ""},
+      {".", WriteOutcome::kRefused, ""},
+      {"", WriteOutcome::kRefused, ""},
+      {"C:x.txt", WriteOutcome::kDone, "C:x.txt"},
+      {"C:\\x.txt", WriteOutcome::kRefused, ""},
+      {"outside", WriteOutcome::kRefused, ""},
+      {"deeper", WriteOutcome::kRefused, ""},
+      {"alias", WriteOutcome::kDone, "score.txt"},
+      {"alias2", WriteOutcome::kDone, "score.txt"},
+      {"absolute_alias", WriteOutcome::kDone, "score.txt"},
+      {"dangling", WriteOutcome::kRefused, ""},
+      {"DANGLING", WriteOutcome::kRefused, ""},
+      {"dangling_inside", WriteOutcome::kDone, "later.txt"},
+      {"loop", WriteOutcome::kRefused, ""},
+      {std::string("alias\0x", 7), WriteOutcome::kRefused, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(secure_mode_allows_write(c.name), c.allowed) << c.name;
+  for (const auto& c : cases) {
+    const WritePlace place = place_for_writing(true, c.name);
+    EXPECT_EQ(place.outcome, c.secure) << c.name;
+    if (place.outcome == WriteOutcome::kDone) {
+      EXPECT_EQ(place.opened, c.opened) << c.name;
+    }
+  }
+  // Outside secure mode only a name that cannot name a file fails.
+  EXPECT_EQ(place_for_writing(false, "dangling").outcome, WriteOutcome::kDone);
+  EXPECT_EQ(place_for_writing(false, "Saves\\new.txt").path, fs::path("Saves/new.txt"));
+  EXPECT_EQ(place_for_writing(false, std::string("a\0b", 3)).outcome, WriteOutcome::kFailed);
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "data/Runner_Load.h"
@@ -15,6 +18,7 @@
 #include "lib/game_registry.h"
 #include "lib/ini_file.h"
 #include "platform/registry_store.h"
+#include "platform/window.h"
 #include "run/Runner.h"
 
 namespace kestrel {
@@ -59,6 +63,15 @@ class FileFunctions : public ::testing::Test {
     runner_ = std::make_unique<Runner>(game_);
     runner_->engine.settings.errors.show_errors = false;
   }
+  // A runner whose game carries the included file "inc.txt".
+  void make_runner_with_included_file() {
+    CDataFile file;
+    file.file_name = "inc.txt";
+    file.stored = true;
+    file.data = Bytes{'i'};
+    game_.included_files.push_back(std::move(file));
+    make_runner();
+  }
   RValue eval(std::string_view expression) { return run_game_code(*runner_, expression, true); }
   double real(std::string_view expression) { return eval(expression).real(); }
   std::string text(std::string_view expression) { return eval(expression).str(); }
@@ -70,6 +83,8 @@ class FileFunctions : public ::testing::Test {
 
   fs::path previous_, work_;
   GameData game_;
+  // Before the runner, so the runner's drawing goes first.
+  std::unique_ptr<platform::Window> window_;
   std::unique_ptr<Runner> runner_;
 };
 
@@ -107,6 +122,31 @@ TEST_F(FileFunctions, HandlesThatAreNotOpenReportTheirMessages) {
   EXPECT_EQ(reported("file_bin_read_byte(global.r)"), "Error reading byte.") << "at the end";
   EXPECT_EQ(reported("file_text_open_read('missing.txt')"), "");
   EXPECT_EQ(real("file_text_open_read('missing.txt')"), -1);
+}
+
+// A string reader that fails gives "", so text made with it stays text.
+TEST_F(FileFunctions, FailedStringReadsGiveTheEmptyString) {
+  for (const std::string code :
+       {"file_text_read_string(3)", "file_read_string()", "ini_read_string('a', 'b', 'c')"}) {
+    EXPECT_EQ(text("'[' + " + code + " + ']'"), "[]") << code;
+  }
+}
+
+// The system would see only the part before a NUL, another file.
+TEST_F(FileFunctions, ANameWithANulNamesNoFileToReaders) {
+  std::ofstream("ok.txt") << "ok";
+  fs::create_directory("dir");
+  const struct {
+    const char* code;
+    double result;
+  } cases[] = {
+      {"file_exists('ok.txt' + chr(0))", 0},
+      {"file_text_open_read('ok.txt' + chr(0))", -1},
+      {"directory_exists('dir' + chr(0) + 'x')", 0},
+      {"file_attributes('ok.txt' + chr(0), 255)", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(real(c.code), c.result) << c.code;
+  EXPECT_EQ(real("file_exists('ok.txt')"), 1);
 }
 
 TEST_F(FileFunctions, ThirtyTwoHandlesAtMostAndAClosedOneIsTheNextGiven) {
@@ -193,14 +233,7 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolder) {
   std::ofstream("ok.txt") << "ok";
   fs::create_symlink(work_ / "outside" / "target.txt", "link.txt");
   fs::create_symlink(work_ / "outside", "away");
-  game_.included_files.push_back([] {
-    CDataFile file;
-    file.file_name = "inc.txt";
-    file.stored = true;
-    file.data = Bytes{'i'};
-    return file;
-  }());
-  make_runner();
+  make_runner_with_included_file();
   runner_->engine.settings.secure_mode = true;
   const std::string absolute = (work_ / "outside" / "abs.txt").string();
   const std::string names[] = {absolute,   "..\\outside\\x.txt", "../outside/x.txt", "C:\\x.txt",
@@ -254,6 +287,152 @@ TEST_F(FileFunctions, SecureModeRefusesEveryWriteOutsideTheFolder) {
   EXPECT_TRUE(fs::exists("plain.txt"));
   EXPECT_EQ(real("file_bin_open('link.txt', 0)"), 1);
   EXPECT_EQ(real("registry_write_real('allowed', 3) == 0 && registry_read_real('allowed')"), 1);
+}
+
+// The hostile names of the writer table, as game code writes them.
+enum class NameKind {
+  kLeadsOut,      // a link out of the folder, existing or dangling
+  kNamesOutside,  // a folder part that leads out
+  kNul,           // a NUL inside, behind which a link out waits
+  kInsideLink,    // a link to another entry of the folder
+};
+struct HostileName {
+  std::string code;
+  std::string text;
+  NameKind kind;
+  const char* lands = "";  // where a write lands outside secure mode, in "outside"
+};
+
+// A function of game code that writes to a file, with its report when
+// secure mode refuses the name ("" where the refusal is silent).
+struct Writer {
+  std::string code;  // N stands for the name
+  std::function<std::string(const std::string&)> refusal;
+  bool takes_folder_names = true;
+  bool refuses_every_name = false;  // in secure mode
+  bool reads_an_existing_file = false;
+};
+
+std::string with_name(std::string code, const std::string& name) {
+  return code.replace(code.find('N'), 1, name);
+}
+
+std::function<std::string(const std::string&)> named(std::string before) {
+  return [before](const std::string& name) { return before + name; };
+}
+
+std::string silent(const std::string&) {
+  return "";
+}
+
+// Every writer of game code against links out of the folder (dangling or
+// not), folder parts that lead out and names with a NUL, in and out of
+// secure mode. In secure mode nothing outside changes and each refusal is
+// reported; outside it the ordinary writes still land, and a NUL is refused.
+TEST_F(FileFunctions, EveryWriterKeepsToTheFolderInSecureModeAndNoneTakesANul) {
+  make_runner_with_included_file();
+  std::string error;
+  window_ = platform::open_sdl_window({"files", 32, 32}, error);
+  ASSERT_NE(window_, nullptr) << error;
+  runner_->graphics.attach(&window_->device(), 32, 32);
+  run(R"(global.b = background_create_color(8, 8, c_red); background_save(global.b, 'pic.bmp');
+         global.s = sprite_add('pic.bmp', 1, false, false, 0, 0);
+         global.sf = surface_create(8, 8); global.model = d3d_model_create();
+         d3d_model_block(global.model, 0, 0, 0, 1, 1, 1, 1, 1);)");
+  ASSERT_EQ(real("sprite_exists(global.s) && surface_exists(global.sf)"), 1);
+
+  const std::string outside = (work_ / "outside").string();
+  const HostileName names[] = {
+      {"'dang'", "dang", NameKind::kLeadsOut},
+      {"'DANG'", "DANG", NameKind::kLeadsOut},
+      {"'lnk'", "lnk", NameKind::kLeadsOut},
+      {"'" + outside + "/abs.txt'", outside + "/abs.txt", NameKind::kNamesOutside, "abs.txt"},
+      {"'../outside/up.txt'", "../outside/up.txt", NameKind::kNamesOutside, "up.txt"},
+      {"'/proc/self/cwd/../outside/proc.txt'", "/proc/self/cwd/../outside/proc.txt",
+       NameKind::kNamesOutside, "proc.txt"},
+      {"'lnk' + chr(0)", std::string("lnk\0", 4), NameKind::kNul},
+      {"'inlnk'", "inlnk", NameKind::kInsideLink},
+  };
+  const Writer writers[] = {
+      {"var h; h = file_text_open_write(N); if (h > 0) file_text_close(h)",
+       named("In secure mode you cannot write file ")},
+      {"var h; h = file_text_open_append(N); if (h > 0) file_text_close(h)",
+       named("In secure mode you cannot append to file ")},
+      {"file_open_write(N); file_close()", named("In secure mode you cannot write file ")},
+      {"file_open_append(N); file_close()", named("In secure mode you cannot append to file ")},
+      {"var h; h = file_bin_open(N, 0); if (h > 0) file_bin_close(h)",
+       named("In secure mode you cannot write file "), true, false, true},
+      {"var h; h = file_bin_open(N, 1); if (h > 0) file_bin_close(h)",
+       named("In secure mode you cannot write file ")},
+      {"var h; h = file_bin_open(N, 2); if (h > 0) file_bin_close(h)",
+       named("In secure mode you cannot write file ")},
+      {"file_copy('ok.txt', N)", named("In Secure mode you cannot copy file ok.txt to ")},
+      {"file_rename('ren.txt', N)", named("In Secure mode you cannot rename file ren.txt into ")},
+      {"directory_create(N)", named("In Secure mode you cannot create directory ")},
+      {"game_save(N)", named("In secure mode you cannot save game to file ")},
+      {"ini_open(N); ini_write_string('s', 'k', 'v'); ini_close()", silent, false},
+      {"d3d_model_save(global.model, N)", silent},
+      {"export_include_file_location('inc.txt', N)",
+       [](const std::string&) { return "In secure mode you cannot export a file to a location."; },
+       true, true},
+      {"sprite_save(global.s, 0, N)",
+       named("In secure mode you cannot save sprite bitmap to file ")},
+      {"sprite_save_strip(global.s, N)",
+       named("In secure mode you cannot save sprite bitmap to file ")},
+      {"background_save(global.b, N)",
+       named("In secure mode you cannot save background bitmap to file ")},
+      {"screen_save(N)", named("In secure mode you cannot save screen to file ")},
+      {"screen_save_part(N, 0, 0, 4, 4)", named("In secure mode you cannot save screen to file ")},
+      {"surface_save(global.sf, N)", named("In secure mode you cannot save surface to file ")},
+      {"surface_save_part(global.sf, N, 0, 0, 4, 4)",
+       named("In secure mode you cannot save surface to file ")},
+  };
+  const auto reset_folders = [&] {
+    for (const fs::path& folder : {work_ / "game", work_ / "outside"}) {
+      for (const auto& entry : fs::directory_iterator(folder)) fs::remove_all(entry.path());
+    }
+    std::ofstream(work_ / "outside" / "existing.txt") << "kept";
+    std::ofstream("ok.txt") << "ok";
+    std::ofstream("ren.txt") << "ren";
+    fs::create_symlink("../outside/new.txt", "dang");
+    fs::create_symlink("../outside/existing.txt", "lnk");
+    fs::create_symlink("inside.txt", "inlnk");
+  };
+  const auto outside_is_untouched = [&] {
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(work_ / "outside")) {
+      left.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::set<std::string>{"existing.txt"});
+    EXPECT_EQ(contents(work_ / "outside" / "existing.txt"), "kept");
+    EXPECT_TRUE(fs::is_symlink("dang") && fs::is_symlink("lnk"));
+  };
+  for (const bool secure : {true, false}) {
+    runner_->engine.settings.secure_mode = secure;
+    for (const Writer& writer : writers) {
+      for (const HostileName& name : names) {
+        SCOPED_TRACE((secure ? "secure: " : "not secure: ") + with_name(writer.code, name.code));
+        reset_folders();
+        const std::string report = reported(with_name(writer.code, name.code));
+        // Reading is allowed everywhere; the link "lnk" leads to a file that exists.
+        const std::string refusal =
+            writer.reads_an_existing_file && name.text == "lnk" ? "" : writer.refusal(name.text);
+        if (secure && (name.kind != NameKind::kInsideLink || writer.refuses_every_name)) {
+          if (!refusal.empty()) {
+            EXPECT_EQ(report, refusal);
+          }
+          outside_is_untouched();
+        } else if (secure) {
+          EXPECT_EQ(report, "") << "a link to an entry of the folder is written";
+          outside_is_untouched();
+        } else if (name.kind == NameKind::kNul) {
+          outside_is_untouched();
+        } else if (name.kind == NameKind::kNamesOutside && writer.takes_folder_names) {
+          EXPECT_TRUE(fs::exists(work_ / "outside" / name.lands));
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FileFunctions, RegistryValuesByKindRootAndSecurePreference) {
@@ -366,6 +545,7 @@ TEST_F(FileFunctions, DatesThroughGameCode) {
   EXPECT_EQ(real("date_valid_date(2024, -1, 1)"), 0);
   EXPECT_EQ(real("date_create_datetime(2024, 1, 1, 24, 0, 0)"),
             real("date_create_date(2024, 1, 2)"));
+  EXPECT_EQ(real("date_create_datetime(1899, 12, 29, 6, 0, 0)"), -1.25);
   EXPECT_EQ(real("date_get_weekday(0)"), 7);
   EXPECT_EQ(real("date_compare_datetime(1, 1 + 0.5 / 86400000)"), 0);
   EXPECT_EQ(real("date_compare_datetime(1, 1 + 2 / 86400000)"), -1);
@@ -386,10 +566,17 @@ TEST_F(FileFunctions, DatesThroughGameCode) {
 }
 
 // A game killed at any moment of its saving leaves every registry value and
-// its INI file either as they were or as they were going to be.
+// its INI file either as they were or as they were going to be, and the
+// temporary files of the killed writes do not pile up.
 TEST_F(FileFunctions, AKilledGameLeavesWholeValuesAndAWholeIniFile) {
   constexpr int kKills = 20;
   double most_written = 0;
+  const auto temporaries = [] {
+    return std::count_if(fs::directory_iterator("."), fs::directory_iterator(),
+                         [](const fs::directory_entry& entry) {
+                           return entry.path().filename().string().starts_with("save.ini.");
+                         });
+  };
   for (int kill = 0; kill < kKills; ++kill) {
     fs::remove("save.ini");
     const pid_t child = fork();
@@ -412,6 +599,7 @@ TEST_F(FileFunctions, AKilledGameLeavesWholeValuesAndAWholeIniFile) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(7 * kill % 50));
     kill_and_wait(child);
+    EXPECT_LE(temporaries(), 1) << "a killed write's temporary is taken over by the next";
     run("global.a = registry_read_real('a'); global.b = registry_read_real('b');"
         "global.t = registry_read_string('text');");
     const double a = real("global.a");
@@ -430,6 +618,8 @@ TEST_F(FileFunctions, AKilledGameLeavesWholeValuesAndAWholeIniFile) {
     }
   }
   EXPECT_GT(most_written, 0) << "the game was killed before it wrote anything";
+  run("ini_open('save.ini'); ini_write_real('Save', 'a', -1); ini_close();");
+  EXPECT_EQ(temporaries(), 0);
 }
 
 }  // namespace

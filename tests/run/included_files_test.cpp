@@ -110,5 +110,34 @@ TEST_F(IncludedFiles, SecureModeRefusesFoldersWithAReport) {
             "In secure mode you cannot export a data file to an indicated directory.");
 }
 
+// A file's own name comes from the game data and is trusted no more than a
+// name game code writes to.
+TEST_F(IncludedFiles, NamesThatLeadOutOrHideANulAreNotWritten) {
+  fs::create_directories("elsewhere");
+  std::ofstream("elsewhere/existing.txt") << "kept";
+  fs::create_symlink("elsewhere/existing.txt", "lnk");
+  fs::create_symlink("elsewhere/new.txt", "dang");
+  for (const bool secure : {true, false}) {
+    SCOPED_TRACE(secure ? "secure" : "not secure");
+    GameData game;
+    game.included_files.push_back(included(std::string("lnk\0", 4), 2, "nul", true));
+    if (secure) game.included_files.push_back(included("dang", 2, "dangling", true));
+    Runner runner(game, temp_);
+    runner.engine.settings.secure_mode = secure;
+    runner.engine.settings.errors.show_errors = false;
+
+    export_included_files(runner);
+    EXPECT_EQ(contents("elsewhere/existing.txt"), "kept");
+    EXPECT_FALSE(fs::exists("elsewhere/new.txt"));
+    EXPECT_TRUE(fs::is_symlink("lnk"));
+    EXPECT_TRUE(fs::is_symlink("dang"));
+    if (secure) {
+      EXPECT_NE(runner.engine.errors.error_last.find(
+                    "In secure mode you cannot export a data file to dang"),
+                std::string::npos);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestrel

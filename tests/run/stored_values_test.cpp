@@ -154,6 +154,10 @@ std::vector<StoredValue> stored_values() {
       // The literal 0.3 is 3 x 0.1, a little above 0.3, so its byte is 77.
       {"draw_set_alpha(0.3)", "draw_get_alpha()", 77.0 / 255},
       {"draw_set_alpha(0.298)", "draw_get_alpha()", 76.0 / 255},
+      // Bytes that fall exactly on a half go to the even one.
+      {"draw_set_alpha(153 / 510)", "draw_get_alpha()", 76.0 / 255},
+      {"draw_set_alpha(3 / 510)", "draw_get_alpha()", 2.0 / 255},
+      {"draw_set_alpha(5 / 510)", "draw_get_alpha()", 2.0 / 255},
       {"draw_set_alpha(2)", "draw_get_alpha()", 1},
       {"draw_set_alpha(-1)", "draw_get_alpha()", 0},
       {"draw_set_color(c_red); draw_set_alpha(0.5)", "draw_get_color()", 255},

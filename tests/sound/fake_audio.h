@@ -48,7 +48,14 @@ class FakeAudio final : public platform::AudioDevice {
   bool is_playing(platform::PlayId play) const override {
     return plays.contains(play) && plays.at(play).playing;
   }
-  bool media_play(const std::string& path, bool loop, std::string&) override {
+  // Files that hold the word "unplayable" are refused.
+  bool media_play(const std::string& path, bool loop, std::string& error) override {
+    std::ifstream file(path, std::ios::binary);
+    if (std::string((std::istreambuf_iterator<char>(file)), {}).find("unplayable") !=
+        std::string::npos) {
+      error = "not a sound file";
+      return false;
+    }
     media_file = path;
     media_loop = loop;
     media_is_playing = true;

@@ -57,6 +57,35 @@ TEST_F(SoundEngineTest, DataTheMixerCannotDecodeMakesNoEntry) {
   EXPECT_EQ(add(kSoundNormal), 0);
 }
 
+// A MIDI file cut short never reaches the mixer, whose reader would take it
+// without a word; it goes to the media player, which refuses it by name.
+TEST_F(SoundEngineTest, CutMidiFilesAreRefused) {
+  const std::string one_track("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+  const std::string two_tracks("MThd\0\0\0\6\0\1\0\2\0\x60", 14);
+  const std::string track("MTrk\0\0\0\4\0\xFF\x2F\0", 12);
+  const struct {
+    std::string data;
+    bool whole;
+  } cases[] = {
+      {one_track + track, true},
+      {one_track + track + "MTrk", true},  // too short to be a chunk: ignored
+      {one_track + track.substr(0, 10), false},
+      {one_track, false},
+      {"MThd", false},
+      {two_tracks + track, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(add(kSoundBackground, c.data) >= 0, c.whole) << c.data.size();
+
+  const int song =
+      engine.entry_from_file(make_file("cut.mid", one_track), kSoundBackground, "song");
+  EXPECT_EQ(engine.entry_kind(song), kSoundMultimedia);
+  engine.play(song, false);
+  EXPECT_EQ(messages, std::vector<std::string>{
+                          "Failed to play the sound \"song\": the MIDI file is damaged"});
+  EXPECT_FALSE(device.media_is_playing);
+}
+
 TEST_F(SoundEngineTest, NormalSoundsOverlapAndStopTogether) {
   const int sound = add(kSoundNormal);
   engine.play(sound, false);

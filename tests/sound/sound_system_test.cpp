@@ -69,6 +69,20 @@ TEST_F(SoundSystemTest, DataTheMixerCannotDecodeIsPlayedFromATemporaryFile) {
             "bad: a song for the media player");
 }
 
+// Sounds that neither the mixer nor the media player can play are named as
+// the game names them, never by the temporary copy they play from.
+TEST_F(SoundSystemTest, MessagesNameTheGamesSound) {
+  const int damaged = add_sound(kSoundNormal, "bad and unplayable");
+  const int cut_midi =
+      add_sound(kSoundBackground, std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\xFF\xFF", 22));
+  system.engine().play(*system.entry_of(damaged), false);
+  system.engine().play(*system.entry_of(cut_midi), false);
+  EXPECT_EQ(messages, (std::vector<std::string>{
+                          "Failed to play the sound \"snd0\": not a sound file",
+                          "Failed to play the sound \"snd1\": the MIDI file is damaged"}));
+  EXPECT_EQ(audio->media_file, "");
+}
+
 TEST_F(SoundSystemTest, TheSoundsVolumeIsAppliedWhenItIsPrepared) {
   const int sound = add_sound(kSoundNormal, "RIFF", true, 0.5);
   system.engine().play(*system.entry_of(sound), false);

@@ -66,8 +66,8 @@ std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::
   return png;
 }
 
-bool WriteImageFile(const std::string& name, int width, int height,
-                    std::span<const std::uint32_t> argb) {
+std::vector<std::uint8_t> EncodeImageFile(const std::string& name, int width, int height,
+                                          std::span<const std::uint32_t> argb) {
   std::vector<std::uint32_t> pixels(argb.begin(), argb.end());
   if (std::none_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 != 0; })) {
     for (std::uint32_t& pixel : pixels) pixel |= 0xFF000000u;
@@ -75,9 +75,13 @@ bool WriteImageFile(const std::string& name, int width, int height,
   std::string extension = name.size() >= 4 ? name.substr(name.size() - 4) : std::string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const std::vector<std::uint8_t> bytes = extension == ".png"
-                                              ? EncodePng(width, height, pixels, true)
-                                              : EncodeBmp(width, height, pixels);
+  return extension == ".png" ? EncodePng(width, height, pixels, true)
+                             : EncodeBmp(width, height, pixels);
+}
+
+bool WriteImageFile(const std::string& name, int width, int height,
+                    std::span<const std::uint32_t> argb) {
+  const std::vector<std::uint8_t> bytes = EncodeImageFile(name, width, height, argb);
   std::string error;
   return WriteFileAtomically(name, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                              error);

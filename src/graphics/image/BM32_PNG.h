@@ -12,9 +12,13 @@ namespace kestrel {
 std::vector<std::uint8_t> EncodePng(int width, int height, std::span<const std::uint32_t> argb,
                                     bool with_alpha);
 
-// Writes pixels to an image file: PNG when the name ends in ".png" (any
-// case), a Windows BMP otherwise. A picture without any alpha counts as
-// opaque. The file appears whole or not at all; false when it cannot be written.
+// The image file of the pixels: PNG when the name ends in ".png" (any case),
+// a Windows BMP otherwise. A picture without any alpha counts as opaque.
+std::vector<std::uint8_t> EncodeImageFile(const std::string& name, int width, int height,
+                                          std::span<const std::uint32_t> argb);
+
+// Writes EncodeImageFile's file. It appears whole or not at all; false when
+// it cannot be written.
 bool WriteImageFile(const std::string& name, int width, int height,
                     std::span<const std::uint32_t> argb);
 

@@ -119,11 +119,11 @@ class SdlAudio final : public AudioDevice {
     if (is_midi_file(path)) prepare_midi();
     media_ = Mix_LoadMUS(path.c_str());
     if (media_ == nullptr) {
-      error = std::string("Failed to open \"") + path + "\": " + Mix_GetError();
+      error = Mix_GetError();
       return false;
     }
     if (Mix_PlayMusic(media_, loop ? -1 : 1) != 0) {
-      error = std::string("Failed to play \"") + path + "\": " + Mix_GetError();
+      error = Mix_GetError();
       return false;
     }
     return true;

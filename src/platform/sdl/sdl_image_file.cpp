@@ -2,14 +2,31 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/image_file.h"
+#include "platform/png/png_picture.h"
 
 namespace kestrel::platform {
 
 bool read_image_file(const std::string& path, std::vector<std::uint32_t>& argb, int& width,
                      int& height, std::string& error) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  // SDL2_image gives grey PNG files with a transparent colour wrong, opaque colours.
+  if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
+    Picture picture;
+    if (!decode_png(bytes, picture, error)) return false;
+    argb = std::move(picture.argb);
+    width = picture.width;
+    height = picture.height;
+    return true;
+  }
+  SDL_Surface* loaded =
+      IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (loaded == nullptr) {
     error = IMG_GetError();
     return false;

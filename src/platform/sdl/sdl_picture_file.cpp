@@ -1,11 +1,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/picture_file.h"
+#include "platform/png/png_picture.h"
 
 namespace kestrel::platform {
 namespace {
@@ -39,40 +39,21 @@ SDL_RWops* open_bytes(std::span<const std::uint8_t> bytes) {
 std::uint32_t big_endian(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
-std::uint32_t little_endian16(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+std::uint32_t little_endian(const std::uint8_t* p, int bytes) {
+  std::uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
 }
 
-// The pixels of a GIF file's frames (each at least the size of its logical
-// screen), found by walking its blocks; only the first frame unless `frames`.
-std::int64_t gif_pixels(std::span<const std::uint8_t> b, bool frames) {
-  const std::int64_t screen = std::int64_t(little_endian16(&b[6])) * little_endian16(&b[8]);
-  std::size_t at = 13;
-  if (b[10] & 0x80) at += 3 * (std::size_t(2) << (b[10] & 7));
-  std::int64_t total = 0;
-  const auto skip_sub_blocks = [&] {
-    while (at < b.size() && b[at] != 0) at += std::size_t(b[at]) + 1;
-    ++at;
-  };
-  while (at < b.size() && b[at] != 0x3B) {
-    if (b[at] == 0x21) {
-      at += 2;
-      skip_sub_blocks();
-    } else if (b[at] == 0x2C && at + 10 <= b.size()) {
-      const std::int64_t frame =
-          std::int64_t(little_endian16(&b[at + 5])) * little_endian16(&b[at + 7]);
-      total += std::max(screen, frame);
-      if (!frames) break;
-      const std::uint8_t flags = b[at + 9];
-      at += 10;
-      if (flags & 0x80) at += 3 * (std::size_t(2) << (flags & 7));
-      ++at;  // the code size
-      skip_sub_blocks();
-    } else {
-      ++at;  // a byte that starts no block is passed over, as the decoder does
-    }
+// The pixels of a BMP file: its header is the older 12-byte form, with 16-bit
+// sizes, or a later one with signed 32-bit sizes (negative heights are rows
+// from the top).
+std::int64_t bmp_pixels(std::span<const std::uint8_t> b) {
+  if (little_endian(&b[14], 4) == 12) {
+    return std::int64_t(little_endian(&b[18], 2)) * little_endian(&b[20], 2);
   }
-  return std::max(total, screen);
+  const auto field = [&](std::size_t at) { return std::int32_t(little_endian(&b[at], 4)); };
+  return std::abs(std::int64_t(field(18))) * std::abs(std::int64_t(field(22)));
 }
 
 // What a file's header says: its format, as SDL2_image names it, and the
@@ -83,22 +64,16 @@ struct Announced {
   const char* type = nullptr;
   std::int64_t pixels = 0;
 };
+constexpr const char* kPng = "PNG";
 
-Announced announced(std::span<const std::uint8_t> b, bool frames) {
+Announced announced(std::span<const std::uint8_t> b) {
   const auto starts = [&](const char* magic, std::size_t n) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
   };
   if (starts("\x89PNG\r\n\x1a\n", 8) && b.size() >= 24) {
-    return {"PNG", std::int64_t(big_endian(&b[16])) * big_endian(&b[20])};
+    return {kPng, std::int64_t(big_endian(&b[16])) * big_endian(&b[20])};
   }
-  if (starts("GIF", 3) && b.size() >= 13) return {"GIF", gif_pixels(b, frames)};
-  if (starts("BM", 2) && b.size() >= 26) {
-    const auto field = [&](std::size_t at) {
-      return std::int32_t(std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 |
-                          std::uint32_t(b[at + 2]) << 16 | std::uint32_t(b[at + 3]) << 24);
-    };
-    return {"BMP", std::abs(std::int64_t(field(18))) * std::abs(std::int64_t(field(22)))};
-  }
+  if (starts("BM", 2) && b.size() >= 26) return {"BMP", bmp_pixels(b)};
   if (starts("\xff\xd8", 2)) {
     // The first frame header after the markers before it.
     for (std::size_t at = 2; at + 9 <= b.size() && b[at] == 0xFF;) {
@@ -120,43 +95,29 @@ bool too_large(std::int64_t pixels, std::string& error) {
 
 }  // namespace
 
-bool decode_picture(std::span<const std::uint8_t> bytes, bool frames, std::vector<Picture>& out,
-                    std::string& error) {
-  out.clear();
+bool decode_picture(std::span<const std::uint8_t> bytes, Picture& out, std::string& error) {
+  out = Picture{};
   if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) {
     error = "the file is empty or too large";
     return false;
   }
-  const Announced header = announced(bytes, frames);
+  const Announced header = announced(bytes);
   if (header.type == nullptr) {
     error = "not a PNG, GIF, JPEG or BMP picture";
     return false;
   }
   if (too_large(header.pixels, error)) return false;
-  if (frames) {
-    IMG_Animation* animation = IMG_LoadAnimationTyped_RW(open_bytes(bytes), 1, header.type);
-    if (animation != nullptr) {
-      const std::int64_t pixels =
-          std::int64_t(animation->w) * animation->h * std::int64_t(animation->count);
-      bool ok = !too_large(pixels, error) && animation->count > 0;
-      for (int i = 0; ok && i < animation->count; ++i) {
-        ok = to_picture(animation->frames[i], out.emplace_back(), error);
-      }
-      IMG_FreeAnimation(animation);
-      if (ok) return true;
-      out.clear();
-      if (!error.empty()) return false;
-    }
-  }
+  // SDL2_image gives grey files with a transparent colour wrong, opaque colours.
+  if (header.type == kPng) return decode_png(bytes, out, error);
   SDL_Surface* surface = IMG_LoadTyped_RW(open_bytes(bytes), 1, header.type);
   if (surface == nullptr) {
     error = IMG_GetError();
     return false;
   }
-  const bool ok = !too_large(std::int64_t(surface->w) * surface->h, error) &&
-                  to_picture(surface, out.emplace_back(), error);
+  const bool ok =
+      !too_large(std::int64_t(surface->w) * surface->h, error) && to_picture(surface, out, error);
   SDL_FreeSurface(surface);
-  if (!ok) out.clear();
+  if (!ok) out = Picture{};
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include "graphics/Graphics_3D_Model.h"
 #include "graphics/Graphics_Support.h"
 #include "lib/game_names.h"
+#include "lib/game_writes.h"
 #include "run/Runner.h"
 #include "run/functions/families.h"
 #include "script/Code_Function.h"
@@ -260,10 +261,7 @@ void d3d_model_load(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RVal
 void d3d_model_save(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RValue&, Args a) {
   const C3D_Model* model = model_of(e, a[0]);
   const std::string name = a[1].str();
-  if (model == nullptr) return;
-  if (e.settings.secure_mode && !secure_mode_allows_write(name)) return;
-  std::string reason;
-  WriteFileAtomically(system_path(name), model->text(), reason);
+  if (model != nullptr) replace_file(e.settings.secure_mode, name, model->text());
 }
 void d3d_model_draw(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RValue&, Args a) {
   C3D_Model* model = model_of(e, a[0]);

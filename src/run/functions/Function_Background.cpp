@@ -21,6 +21,7 @@ constexpr char kDuplicateMissing[] = "Trying to duplicate non-existing backgroun
 constexpr char kAssignFailed[] = "Error assigning a background.";
 constexpr char kSaveMissing[] = "Trying to save non-existing background bitmap.";
 constexpr char kSaveNoName[] = "Trying to save background bitmap to empty image file name.";
+constexpr char kSecureSave[] = "In secure mode you cannot save background bitmap to file ";
 
 constexpr char kNewName[] = "__newbackground";
 
@@ -189,7 +190,7 @@ void background_save(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RVa
     report_action_error(e, kSaveNoName, false);
     return;
   }
-  save_picture(background->image, name);
+  save_picture(e, background->image, name, kSecureSave);
 }
 
 }  // namespace

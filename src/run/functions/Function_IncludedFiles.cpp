@@ -1,4 +1,3 @@
-#include "lib/game_names.h"
 #include "run/DataNew_Main.h"
 #include "run/Runner.h"
 #include "run/functions/families.h"
@@ -31,7 +30,7 @@ void export_include_file_location(ScriptEngine& engine, ScriptInstance&, ScriptI
                                   RValue&, Args args) {
   if (engine.settings.secure_mode) return report_action_error(engine, kSecureLocation, false);
   if (const auto index = named_file(engine, args, kExportMissing)) {
-    export_included_file_to(runner_of(engine), *index, system_path(args[1].text()));
+    export_included_file_to(runner_of(engine), *index, args[1].str());
   }
 }
 

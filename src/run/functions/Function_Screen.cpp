@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <string>
 
-#include "graphics/image/BM32_PNG.h"
 #include "platform/clock.h"
 #include "run/Runner.h"
 #include "run/functions/families.h"
+#include "run/resource_images.h"
 #include "run/room_draw.h"
 #include "script/Code_Error.h"
 #include "script/Code_Function.h"
@@ -13,6 +13,9 @@ namespace kestrel {
 namespace {
 
 using Args = const RValue*;
+
+constexpr char kSaveNoName[] = "Trying to save screen to empty image file name.";
+constexpr char kSecureSave[] = "In secure mode you cannot save screen to file ";
 
 int whole(const RValue& value) {
   return round_to_int32(value.real());
@@ -50,13 +53,13 @@ void screen_wait_vsync(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, i
 void save_screen(ScriptEngine& engine, const std::string& name, int x, int y, int width,
                  int height) {
   if (name.empty()) {
-    report_action_error(engine, "Trying to save screen to empty image file name.", false);
+    report_action_error(engine, kSaveNoName, false);
     return;
   }
   Capture capture;
   if (!runner_of(engine).graphics.capture(x, y, width, height, capture)) return;
   for (std::uint32_t& pixel : capture.argb) pixel |= 0xFF000000u;
-  WriteImageFile(name, capture.width, capture.height, capture.argb);
+  save_picture(engine, capture.width, capture.height, capture.argb, name, kSecureSave);
 }
 
 void screen_save(ScriptEngine& engine, ScriptInstance&, ScriptInstance&, int, RValue&, Args args) {

@@ -26,6 +26,7 @@ constexpr char kMergeToMissing[] = "Trying to merge to non-existing sprite.";
 constexpr char kMergeFromMissing[] = "Trying to merge from non-existing sprite.";
 constexpr char kSaveMissing[] = "Trying to save non-existing sprite bitmap.";
 constexpr char kSaveNoName[] = "Trying to save sprite bitmap to empty image file name.";
+constexpr char kSecureSave[] = "In secure mode you cannot save sprite bitmap to file ";
 constexpr char kMaskMissing[] = "Trying to set collision mode for non-existing sprite.";
 
 int whole(const RValue& value) {
@@ -303,7 +304,7 @@ void sprite_save(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RValue&
   const int subimage = whole(a[1]);
   if (sprite == nullptr || subimage < 0 || subimage >= static_cast<int>(sprite->images.size()))
     return;
-  save_picture(sprite->images[std::size_t(subimage)], name);
+  save_picture(e, sprite->images[std::size_t(subimage)], name, kSecureSave);
 }
 void sprite_save_strip(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RValue&, Args a) {
   const std::string name = a[1].str();
@@ -321,7 +322,7 @@ void sprite_save_strip(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, R
                   std::size_t(std::min(width, image.width)) * 4);
     }
   }
-  save_picture(strip, name);
+  save_picture(e, strip, name, kSecureSave);
 }
 
 void sprite_collision_mask(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RValue&,

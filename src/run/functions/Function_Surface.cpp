@@ -1,10 +1,10 @@
 #include <string>
 
 #include "graphics/Graphics_Support.h"
-#include "graphics/image/BM32_PNG.h"
 #include "run/Runner.h"
 #include "run/functions/families.h"
 #include "run/functions/image_drawing.h"
+#include "run/resource_images.h"
 #include "run/room_transition.h"
 #include "script/Code_Error.h"
 
@@ -15,6 +15,7 @@ using Args = const RValue*;
 
 constexpr char kMissingSurface[] = "Trying to use non-existing surface.";
 constexpr char kSaveNoName[] = "Trying to save surface to empty image file name.";
+constexpr char kSecureSave[] = "In secure mode you cannot save surface to file ";
 
 int whole(const RValue& value) {
   return round_to_int32(value.real());
@@ -69,7 +70,7 @@ void save_part(ScriptEngine& e, const RValue& id, const std::string& name, int x
   }
   Capture capture;
   if (!surfaces_of(e).read(whole(id), x, y, width, height, capture)) return;
-  WriteImageFile(name, capture.width, capture.height, capture.argb);
+  save_picture(e, capture.width, capture.height, capture.argb, name, kSecureSave);
 }
 void surface_save(ScriptEngine& e, ScriptInstance&, ScriptInstance&, int, RValue&, Args a) {
   const Surface* surface = surfaces_of(e).find(whole(a[0]));
