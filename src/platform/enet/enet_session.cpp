@@ -11,6 +11,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/optional_library.h"
 #include "platform/session_transport.h"
 
 namespace kestrel::platform {
@@ -62,6 +63,58 @@ constexpr Clock::duration kJoinerStay = 2 * kConnectWait + kLeaveWait;
 // given up after a few seconds of silence.
 constexpr enet_uint32 kTimeoutMinimum = 2000;
 constexpr enet_uint32 kTimeoutMaximum = 5000;
+
+// ENet is loaded when a game first plays over the network, not linked, so
+// that a built game starts on a desktop without it; such a game finds no
+// session and can create none.
+#define KESTREL_ENET_FUNCTIONS(X) \
+  X(enet_address_set_host)        \
+  X(enet_deinitialize)            \
+  X(enet_host_connect)            \
+  X(enet_host_create)             \
+  X(enet_host_destroy)            \
+  X(enet_host_flush)              \
+  X(enet_host_service)            \
+  X(enet_initialize)              \
+  X(enet_packet_create)           \
+  X(enet_packet_destroy)          \
+  X(enet_peer_disconnect)         \
+  X(enet_peer_disconnect_later)   \
+  X(enet_peer_reset)              \
+  X(enet_peer_send)               \
+  X(enet_peer_timeout)            \
+  X(enet_socket_create)           \
+  X(enet_socket_destroy)          \
+  X(enet_socket_get_address)      \
+  X(enet_socket_receive)          \
+  X(enet_socket_send)             \
+  X(enet_socket_set_option)       \
+  X(enet_socket_wait)
+
+struct EnetLibrary {
+#define KESTREL_ENET_ADDRESS(name) decltype(&::name) name = nullptr;
+  KESTREL_ENET_FUNCTIONS(KESTREL_ENET_ADDRESS)
+#undef KESTREL_ENET_ADDRESS
+};
+
+const std::optional<EnetLibrary>& loaded_enet() {
+  static const std::optional<EnetLibrary> library = []() -> std::optional<EnetLibrary> {
+    EnetLibrary functions;
+#define KESTREL_ENET_ENTRY(name) {#name, reinterpret_cast<void**>(&functions.name)},
+    if (!load_optional_library("libenet.so.7", "multiplayer sessions cannot be used",
+                               {KESTREL_ENET_FUNCTIONS(KESTREL_ENET_ENTRY)})) {
+      return std::nullopt;
+    }
+#undef KESTREL_ENET_ENTRY
+    return functions;
+  }();
+  return library;
+}
+
+// Only called once ensure_enet() found the library loaded.
+const EnetLibrary& enet() {
+  return *loaded_enet();
+}
 
 // --- Control messages, read with every length checked ---
 
@@ -124,21 +177,22 @@ ENetBuffer buffer_of(std::vector<std::uint8_t>& bytes) {
 
 bool ensure_enet() {
   static const bool ready = [] {
-    if (enet_initialize() != 0) return false;
-    std::atexit(enet_deinitialize);
+    if (!loaded_enet() || enet().enet_initialize() != 0) return false;
+    std::atexit(enet().enet_deinitialize);
     return true;
   }();
   return ready;
 }
 
 void send_control(ENetPeer* peer, const std::vector<std::uint8_t>& bytes) {
-  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (enet_peer_send(peer, kControl, packet) != 0) enet_packet_destroy(packet);
+  ENetPacket* packet =
+      enet().enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (enet().enet_peer_send(peer, kControl, packet) != 0) enet().enet_packet_destroy(packet);
 }
 
 ENetHost* make_host(enet_uint32 host, enet_uint16 port, std::size_t peers) {
   ENetAddress address{host, port};
-  ENetHost* made = enet_host_create(&address, peers, kChannelCount, 0, 0);
+  ENetHost* made = enet().enet_host_create(&address, peers, kChannelCount, 0, 0);
   if (made) made->maximumPacketSize = kMaxPacketSize;
   return made;
 }
@@ -147,7 +201,8 @@ ENetHost* make_host(enet_uint32 host, enet_uint16 port, std::size_t peers) {
 // nothing from the network. Any other address listens on every interface.
 enet_uint32 loopback_or_any(const std::string& host) {
   ENetAddress address{ENET_HOST_ANY, 0};
-  if (host.empty() || enet_address_set_host(&address, host.c_str()) != 0) return ENET_HOST_ANY;
+  if (host.empty() || enet().enet_address_set_host(&address, host.c_str()) != 0)
+    return ENET_HOST_ANY;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address.host);
   return bytes[0] == 127 ? address.host : ENET_HOST_ANY;
 }
@@ -186,18 +241,18 @@ class EnetSessionTransport final : public SessionTransport {
   void leave() override {
     if (mesh_ && !players_.empty()) {
       // What was sent still goes out before the others see this player go.
-      for (Player& player : players_) enet_peer_disconnect_later(player.peer, 0);
+      for (Player& player : players_) enet().enet_peer_disconnect_later(player.peer, 0);
       const Clock::time_point until = Clock::now() + kLeaveWait;
       ENetEvent event;
       std::size_t gone = 0;
       while (gone < players_.size() && Clock::now() < until) {
-        if (enet_host_service(mesh_, &event, 10) <= 0) continue;
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        if (enet().enet_host_service(mesh_, &event, 10) <= 0) continue;
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet().enet_packet_destroy(event.packet);
         if (event.type == ENET_EVENT_TYPE_DISCONNECT && player_of(event.peer)) ++gone;
       }
     }
-    if (mesh_) enet_host_destroy(mesh_);
-    if (listener_) enet_host_destroy(listener_);
+    if (mesh_) enet().enet_host_destroy(mesh_);
+    if (listener_) enet().enet_host_destroy(listener_);
     mesh_ = listener_ = nullptr;
     players_.clear();
     connecting_.clear();
@@ -227,13 +282,13 @@ class EnetSessionTransport final : public SessionTransport {
       if (to == 0 || player.id == to) peers.push_back(player.peer);
     }
     if (peers.empty()) return to == 0;
-    ENetPacket* packet =
-        enet_packet_create(bytes.data(), bytes.size(), guaranteed ? ENET_PACKET_FLAG_RELIABLE : 0);
+    ENetPacket* packet = enet().enet_packet_create(bytes.data(), bytes.size(),
+                                                   guaranteed ? ENET_PACKET_FLAG_RELIABLE : 0);
     bool sent = false;
     for (ENetPeer* peer : peers)
-      sent |= enet_peer_send(peer, guaranteed ? kGuaranteed : kUnguaranteed, packet) == 0;
-    if (packet->referenceCount == 0) enet_packet_destroy(packet);
-    enet_host_flush(mesh_);
+      sent |= enet().enet_peer_send(peer, guaranteed ? kGuaranteed : kUnguaranteed, packet) == 0;
+    if (packet->referenceCount == 0) enet().enet_packet_destroy(packet);
+    enet().enet_host_flush(mesh_);
     return sent;
   }
 
@@ -265,7 +320,7 @@ class EnetSessionTransport final : public SessionTransport {
     out.raw(kSearchMagic, 4).byte(kSearchOffer).guid(settings_.game).guid(instance_);
     out.text(settings_.name, kMaxOfferedName);
     const ENetBuffer buffer = buffer_of(out.bytes);
-    enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+    enet().enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
     return true;
   }
 
@@ -341,7 +396,8 @@ class EnetSessionTransport final : public SessionTransport {
       next_listener_service_ = now + kListenerInterval;
       servicing = this;
       ENetEvent event;
-      for (int n = 0; n < kMaxEventsPerPump && enet_host_service(listener_, &event, 0) > 0; ++n)
+      for (int n = 0; n < kMaxEventsPerPump && enet().enet_host_service(listener_, &event, 0) > 0;
+           ++n)
         on_listener_event(event);
       servicing = nullptr;
       std::erase_if(admitted_, [&](const Admitted& a) { return a.until < now; });
@@ -349,7 +405,7 @@ class EnetSessionTransport final : public SessionTransport {
     }
     if (!mesh_) return;
     ENetEvent event;
-    for (int n = 0; n < kMaxEventsPerPump && enet_host_service(mesh_, &event, 0) > 0; ++n)
+    for (int n = 0; n < kMaxEventsPerPump && enet().enet_host_service(mesh_, &event, 0) > 0; ++n)
       on_mesh_event(event);
     drop_stale_peers(mesh_, mesh_peers_, Clock::duration::max(), 0, now);
   }
@@ -391,10 +447,10 @@ class EnetSessionTransport final : public SessionTransport {
 
   void on_listener_event(const ENetEvent& event) {
     if (event.type == ENET_EVENT_TYPE_CONNECT) {
-      enet_peer_timeout(event.peer, 0, kTimeoutMinimum, kTimeoutMaximum);
+      enet().enet_peer_timeout(event.peer, 0, kTimeoutMinimum, kTimeoutMaximum);
     } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
       admit(event.peer, event.channelID, event.packet);
-      enet_packet_destroy(event.packet);
+      enet().enet_packet_destroy(event.packet);
     }
   }
 
@@ -407,7 +463,7 @@ class EnetSessionTransport final : public SessionTransport {
     if (channel != kControl || !in.byte(kind) || kind != kJoin || !in.guid(instance) ||
         !in.text(name, kMaxNameLength) || !in.done()) {
       ++dropped_;
-      enet_peer_disconnect_later(peer, 0);
+      enet().enet_peer_disconnect_later(peer, 0);
       return;
     }
     const std::size_t count = 1 + players_.size() + admitted_.size();
@@ -416,12 +472,12 @@ class EnetSessionTransport final : public SessionTransport {
         count >= kMaxPlayers;
     if (instance != instance_ || full) {
       send_control(peer, Writer().byte(kRefuse).bytes);
-      enet_peer_disconnect_later(peer, 0);
+      enet().enet_peer_disconnect_later(peer, 0);
       return;
     }
     const std::int32_t id = next_id_++;
     ENetAddress own{};
-    enet_socket_get_address(mesh_->socket, &own);
+    enet().enet_socket_get_address(mesh_->socket, &own);
     Writer out;
     out.byte(kWelcome).u32(static_cast<std::uint32_t>(id));
     out.byte(settings_.migrate_host ? 1 : 0).u32(static_cast<std::uint32_t>(settings_.max_players));
@@ -441,7 +497,7 @@ class EnetSessionTransport final : public SessionTransport {
     }
     admitted_.push_back({id, name, peer->address, Clock::now() + kAdmittedWait});
     send_control(peer, out.bytes);
-    enet_peer_disconnect_later(peer, 0);
+    enet().enet_peer_disconnect_later(peer, 0);
   }
 
   void on_mesh_event(const ENetEvent& event) {
@@ -451,7 +507,7 @@ class EnetSessionTransport final : public SessionTransport {
         break;
       case ENET_EVENT_TYPE_RECEIVE:
         on_receive(event.peer, event.channelID, event.packet);
-        enet_packet_destroy(event.packet);
+        enet().enet_packet_destroy(event.packet);
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         on_disconnect(event.peer);
@@ -462,7 +518,7 @@ class EnetSessionTransport final : public SessionTransport {
   }
 
   void on_connect(ENetPeer* peer) {
-    enet_peer_timeout(peer, 0, kTimeoutMinimum, kTimeoutMaximum);
+    enet().enet_peer_timeout(peer, 0, kTimeoutMinimum, kTimeoutMaximum);
     if (peer == joining_) return;
     // A player this one reached out to while joining: it learns who we are.
     const auto pending = std::find_if(connecting_.begin(), connecting_.end(),
@@ -504,7 +560,7 @@ class EnetSessionTransport final : public SessionTransport {
         known(static_cast<std::int32_t>(id)) || player_of(peer) != nullptr ||
         players_.size() >= kMaxPlayers) {
       ++dropped_;
-      enet_peer_disconnect(peer, 0);
+      enet().enet_peer_disconnect(peer, 0);
       return;
     }
     players_.push_back({static_cast<std::int32_t>(id), std::move(name), peer});
@@ -611,7 +667,7 @@ class EnetSessionTransport final : public SessionTransport {
 std::vector<SessionOffer> EnetSessionTransport::find(const SessionGuid& game) {
   std::vector<SessionOffer> offers;
   searched_game_ = game;
-  ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+  ENetSocket socket = enet().enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
   if (socket == ENET_SOCKET_NULL) return offers;
   ENetAddress target{ENET_HOST_BROADCAST, port_};
   const char* configured = std::getenv(kSessionSearchVariable);
@@ -619,16 +675,16 @@ std::vector<SessionOffer> EnetSessionTransport::find(const SessionGuid& game) {
                            : configured && *configured != '\0' ? configured
                                                                : "";
   if (host.empty()) {
-    enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1);
-  } else if (enet_address_set_host(&target, host.c_str()) != 0) {
-    enet_socket_destroy(socket);
+    enet().enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1);
+  } else if (enet().enet_address_set_host(&target, host.c_str()) != 0) {
+    enet().enet_socket_destroy(socket);
     return offers;
   }
-  enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
+  enet().enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
   Writer ask;
   ask.raw(kSearchMagic, 4).byte(kSearchAsk).guid(game);
   const ENetBuffer buffer = buffer_of(ask.bytes);
-  enet_socket_send(socket, &target, &buffer, 1);
+  enet().enet_socket_send(socket, &target, &buffer, 1);
 
   const Clock::time_point until = Clock::now() + kSearchWait;
   std::vector<std::uint8_t> datagram(kMaxOfferedName + 64);
@@ -636,11 +692,11 @@ std::vector<SessionOffer> EnetSessionTransport::find(const SessionGuid& game) {
     const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now()).count();
     if (left <= 0) break;
     enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
-    if (enet_socket_wait(socket, &condition, static_cast<enet_uint32>(left)) != 0) break;
+    if (enet().enet_socket_wait(socket, &condition, static_cast<enet_uint32>(left)) != 0) break;
     if (!(condition & ENET_SOCKET_WAIT_RECEIVE)) continue;
     ENetAddress from{};
     ENetBuffer in = buffer_of(datagram);
-    const int size = enet_socket_receive(socket, &from, &in, 1);
+    const int size = enet().enet_socket_receive(socket, &from, &in, 1);
     if (size <= 0) {
       dropped_ += size < 0;  // larger than any answer
       continue;
@@ -666,7 +722,7 @@ std::vector<SessionOffer> EnetSessionTransport::find(const SessionGuid& game) {
     offer.port = from.port;
     offers.push_back(std::move(offer));
   }
-  enet_socket_destroy(socket);
+  enet().enet_socket_destroy(socket);
   return offers;
 }
 
@@ -677,7 +733,7 @@ std::int32_t EnetSessionTransport::join(const SessionOffer& session,
   instance_ = session.instance;
   own_name_ = player_name.substr(0, kMaxNameLength);
   ENetAddress host{session.host, session.port};
-  joining_ = enet_host_connect(mesh_, &host, kChannelCount, 0);
+  joining_ = enet().enet_host_connect(mesh_, &host, kChannelCount, 0);
   welcome_.reset();
   bool connected = false;
   if (joining_) {
@@ -693,7 +749,7 @@ std::int32_t EnetSessionTransport::join(const SessionOffer& session,
     send_control(joining_, ask.bytes);
     wait_for([&] { return welcome_.has_value() || joining_ == nullptr; }, kConnectWait);
   }
-  if (joining_) enet_peer_disconnect_later(joining_, 0);
+  if (joining_) enet().enet_peer_disconnect_later(joining_, 0);
   joining_ = nullptr;
   if (!welcome_ || !welcome_->accepted) {
     leave();
@@ -714,11 +770,11 @@ std::int32_t EnetSessionTransport::join(const SessionOffer& session,
       address.host = session.host;
       host_id_ = player.id;
     }
-    ENetPeer* peer = enet_host_connect(mesh_, &address, kChannelCount, 0);
+    ENetPeer* peer = enet().enet_host_connect(mesh_, &address, kChannelCount, 0);
     if (peer) connecting_.push_back({player.id, player.name, peer});
   }
   wait_for([&] { return connecting_.empty(); }, kConnectWait);
-  for (const Player& unreachable : connecting_) enet_peer_reset(unreachable.peer);
+  for (const Player& unreachable : connecting_) enet().enet_peer_reset(unreachable.peer);
   connecting_.clear();
   return own_id_;
 }

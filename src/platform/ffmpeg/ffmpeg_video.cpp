@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/optional_library.h"
 #include "platform/video_file.h"
 
 extern "C" {
@@ -76,9 +77,11 @@ struct VideoFunctions {
 #undef KESTREL_DECLARE
 };
 
-// The library of the major version of the headers built against; never
-// closed, as decoders may keep threads of their own.
-void* open_library(VideoLibrary library) {
+constexpr char kWithoutVideo[] = "videos are skipped";
+
+// The file of the major version of the headers built against: another
+// version may differ in its structures.
+std::string library_file(VideoLibrary library) {
   static constexpr struct {
     const char* name;
     int major;
@@ -88,27 +91,35 @@ void* open_library(VideoLibrary library) {
                 {"libswscale.so.", LIBSWSCALE_VERSION_MAJOR},
                 {"libswresample.so.", LIBSWRESAMPLE_VERSION_MAJOR}};
   const auto& file = kFiles[static_cast<int>(library)];
-  const std::string name = file.name + std::to_string(file.major);
-  return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return file.name + std::to_string(file.major);
 }
 
-// The loaded functions, null when a library or a function is missing.
+// The loaded functions, null when a library or a function is missing (said
+// once on standard error). The libraries are never closed, as decoders may
+// keep threads of their own.
 const VideoFunctions* loaded_functions() {
   static const std::optional<VideoFunctions> loaded = []() -> std::optional<VideoFunctions> {
     void* handles[5] = {};
     for (int i = 0; i < 5; ++i) {
-      handles[i] = open_library(static_cast<VideoLibrary>(i));
-      if (handles[i] == nullptr) return std::nullopt;
+      const std::string file = library_file(static_cast<VideoLibrary>(i));
+      handles[i] = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (handles[i] == nullptr) {
+        const char* why = dlerror();
+        report_missing(file, why != nullptr ? why : "not found", kWithoutVideo);
+        return std::nullopt;
+      }
     }
     VideoFunctions functions;
-    bool complete = true;
-#define KESTREL_LOAD(library, name)                                    \
-  functions.name = reinterpret_cast<decltype(functions.name)>(         \
-      dlsym(handles[static_cast<int>(VideoLibrary::library)], #name)); \
-  complete = complete && functions.name != nullptr;
+#define KESTREL_LOAD(library, name)                                                  \
+  functions.name = reinterpret_cast<decltype(functions.name)>(                       \
+      dlsym(handles[static_cast<int>(VideoLibrary::library)], #name));               \
+  if (functions.name == nullptr) {                                                   \
+    report_missing(library_file(VideoLibrary::library), "it has no function " #name, \
+                   kWithoutVideo);                                                   \
+    return std::nullopt;                                                             \
+  }
     KESTREL_VIDEO_FUNCTIONS(KESTREL_LOAD)
 #undef KESTREL_LOAD
-    if (!complete) return std::nullopt;
     return functions;
   }();
   return loaded ? &*loaded : nullptr;

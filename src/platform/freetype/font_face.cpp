@@ -5,13 +5,34 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/optional_library.h"
 
 namespace kestrel::platform {
 namespace {
 
+// Liberation Sans, carried in the player (fallback_font.S).
+extern "C" const unsigned char kestrel_fallback_font[];
+extern "C" const unsigned char kestrel_fallback_font_end[];
+
 // The installed fonts are scanned once per process; later lookups reuse them.
+// A system without fontconfig's configuration has no fonts to offer: that is
+// said once, rather than by fontconfig at every lookup, and text is drawn
+// with the carried font.
 FcConfig* font_configuration() {
-  static FcConfig* const config = FcInitLoadConfigAndFonts();
+  static FcConfig* const config = []() -> FcConfig* {
+    const char* file = std::getenv("FONTCONFIG_FILE");
+    std::error_code ignored;
+    if (std::getenv("FONTCONFIG_PATH") == nullptr &&
+        !std::filesystem::exists(file != nullptr ? file : "/etc/fonts/fonts.conf", ignored)) {
+      report_missing("fontconfig's configuration", "no /etc/fonts/fonts.conf",
+                     "text is drawn in Liberation Sans");
+      return nullptr;
+    }
+    return FcInitLoadConfigAndFonts();
+  }();
   return config;
 }
 
@@ -54,13 +75,19 @@ class FreeTypeFace final : public FontFace {
     if (library_ != nullptr) FT_Done_FreeType(library_);
   }
 
+  // The font file, or the carried font when the file is empty.
   bool open(const std::string& file, int index, int size, std::string& error) {
     if (FT_Init_FreeType(&library_) != 0) {
       library_ = nullptr;
       error = "FreeType cannot be initialised";
       return false;
     }
-    if (FT_New_Face(library_, file.c_str(), index, &face_) != 0) {
+    const FT_Error failed =
+        file.empty()
+            ? FT_New_Memory_Face(library_, kestrel_fallback_font,
+                                 kestrel_fallback_font_end - kestrel_fallback_font, 0, &face_)
+            : FT_New_Face(library_, file.c_str(), index, &face_);
+    if (failed != 0) {
       face_ = nullptr;
       error = "cannot open the font file " + file;
       return false;
@@ -103,7 +130,9 @@ std::unique_ptr<FontFace> open_font_face(const std::string& name, int size, bool
                                          std::string& error) {
   std::string file;
   int index = 0;
-  if (!find_font_file(name, bold, italic, file, index, error)) return nullptr;
+  if (font_configuration() != nullptr && !find_font_file(name, bold, italic, file, index, error)) {
+    return nullptr;
+  }
   auto face = std::make_unique<FreeTypeFace>();
   if (!face->open(file, index, size, error)) return nullptr;
   return face;

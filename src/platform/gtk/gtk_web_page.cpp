@@ -1,10 +1,11 @@
-#include <dlfcn.h>
-#include <gtk/gtk.h>
+#include "platform/gtk/gtk_library.h"
+// After GTK, whose functions it must not find by name.
 #include <webkit2/webkit2.h>
 
 #include <optional>
 
 #include "platform/gtk/gtk_text.h"
+#include "platform/optional_library.h"
 #include "platform/web_page.h"
 
 namespace kestrel::platform {
@@ -21,14 +22,13 @@ struct WebView {
 // The loaded functions; null when the library or one of them is missing.
 const WebView* web_view() {
   static const std::optional<WebView> loaded = []() -> std::optional<WebView> {
-    // Never closed: the library keeps threads and types of its own.
-    void* library = dlopen("libwebkit2gtk-4.1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return std::nullopt;
     WebView view;
-    view.make = reinterpret_cast<decltype(view.make)>(dlsym(library, "webkit_web_view_new"));
-    view.load_uri =
-        reinterpret_cast<decltype(view.load_uri)>(dlsym(library, "webkit_web_view_load_uri"));
-    if (view.make == nullptr || view.load_uri == nullptr) return std::nullopt;
+    if (!load_optional_library(
+            "libwebkit2gtk-4.1.so.0", "web pages open in the desktop's browser",
+            {{"webkit_web_view_new", reinterpret_cast<void**>(&view.make)},
+             {"webkit_web_view_load_uri", reinterpret_cast<void**>(&view.load_uri)}})) {
+      return std::nullopt;
+    }
     return view;
   }();
   return loaded ? &*loaded : nullptr;
@@ -38,27 +38,27 @@ class GtkWebPageWindow final : public WebPageWindow {
  public:
   GtkWebPageWindow(const WebView& web, const std::string& address, const WebPageSettings& settings)
       : escape_closes_(settings.escape_closes) {
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    window_ = gtk().gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(window_);
-    gtk_window_set_title(window, utf8(settings.caption).c_str());
-    gtk_window_set_decorated(window, settings.border);
-    gtk_window_set_keep_above(window, settings.stay_on_top);
-    gtk_window_set_default_size(window, settings.width, settings.height);
-    gtk_window_move(window, settings.x, settings.y);
+    gtk().gtk_window_set_title(window, utf8(settings.caption).c_str());
+    gtk().gtk_window_set_decorated(window, settings.border);
+    gtk().gtk_window_set_keep_above(window, settings.stay_on_top);
+    gtk().gtk_window_set_default_size(window, settings.width, settings.height);
+    gtk().gtk_window_move(window, settings.x, settings.y);
     GtkWidget* view = web.make();
-    gtk_container_add(GTK_CONTAINER(window_), view);
-    g_signal_connect(view, "load-changed", G_CALLBACK(&load_changed), this);
-    g_signal_connect(view, "load-failed", G_CALLBACK(&load_failed), this);
-    g_signal_connect(window_, "key-press-event", G_CALLBACK(&key_pressed), this);
-    g_signal_connect(window_, "delete-event", G_CALLBACK(&close_requested), this);
-    gtk_widget_show_all(window_);
-    gtk_window_present(window);
+    gtk().gtk_container_add(GTK_CONTAINER(window_), view);
+    connect(view, "load-changed", G_CALLBACK(&load_changed), this);
+    connect(view, "load-failed", G_CALLBACK(&load_failed), this);
+    connect(window_, "key-press-event", G_CALLBACK(&key_pressed), this);
+    connect(window_, "delete-event", G_CALLBACK(&close_requested), this);
+    gtk().gtk_widget_show_all(window_);
+    gtk().gtk_window_present(window);
     web.load_uri(reinterpret_cast<WebKitWebView*>(view), utf8(address).c_str());
   }
   GtkWebPageWindow(const GtkWebPageWindow&) = delete;
   GtkWebPageWindow& operator=(const GtkWebPageWindow&) = delete;
   ~GtkWebPageWindow() override {
-    gtk_widget_destroy(window_);
+    gtk().gtk_widget_destroy(window_);
     settle();
   }
 
@@ -113,7 +113,7 @@ bool web_page_windows_built() {
 std::unique_ptr<WebPageWindow> open_web_page_window(const std::string& address,
                                                     const WebPageSettings& settings) {
   const WebView* web = web_view();
-  if (web == nullptr || !gtk_init_check(nullptr, nullptr)) return nullptr;
+  if (web == nullptr || gtk_with_display() == nullptr) return nullptr;
   return std::make_unique<GtkWebPageWindow>(*web, address, settings);
 }
 

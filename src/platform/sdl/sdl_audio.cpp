@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/optional_library.h"
 
 namespace kestrel::platform {
 namespace {
@@ -67,8 +72,8 @@ class SdlAudio final : public AudioDevice {
       error = std::string("Failed to start the audio system: ") + SDL_GetError();
       return false;
     }
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MID);
-    if (!settings.sound_font.empty()) Mix_SetSoundFonts(settings.sound_font.c_str());
+    Mix_Init(MIX_INIT_OGG);
+    sound_font_ = settings.sound_font;
     if (Mix_OpenAudioDevice(settings.sample_rate, AUDIO_F32SYS, 2, kBlockFrames, nullptr, 0) != 0) {
       error = std::string("Failed to open the sound device: ") + Mix_GetError();
       Mix_Quit();
@@ -85,11 +90,13 @@ class SdlAudio final : public AudioDevice {
   int sample_rate() const override { return sample_rate_; }
 
   ClipId load_clip(std::span<const std::uint8_t> bytes, std::string& error) override {
+    if (is_midi(bytes)) prepare_midi();
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     return add_clip(source != nullptr ? Mix_LoadWAV_RW(source, 1) : nullptr, error);
   }
 
   ClipId load_clip_file(const std::string& path, std::string& error) override {
+    if (is_midi_file(path)) prepare_midi();
     return add_clip(Mix_LoadWAV(path.c_str()), error);
   }
 
@@ -137,6 +144,7 @@ class SdlAudio final : public AudioDevice {
   bool media_play(const std::string& path, bool loop, std::string& error) override {
     media_stop();
     if (media_ != nullptr) Mix_FreeMusic(media_);
+    if (is_midi_file(path)) prepare_midi();
     media_ = Mix_LoadMUS(path.c_str());
     if (media_ == nullptr) {
       error = Mix_GetError();
@@ -156,6 +164,37 @@ class SdlAudio final : public AudioDevice {
   void unlock_mixer() override { processing_.unlock(); }
 
  private:
+  static bool is_midi(std::span<const std::uint8_t> bytes) {
+    constexpr std::uint8_t kMidiMark[] = {'M', 'T', 'h', 'd'};
+    return bytes.size() >= 4 && std::equal(kMidiMark, kMidiMark + 4, bytes.begin());
+  }
+
+  static bool is_midi_file(const std::string& path) {
+    std::uint8_t start[4] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(start), sizeof start);
+    return file && is_midi(start);
+  }
+
+  // MIDI plays through FluidSynth with a sound font, both of which a
+  // player's desktop may lack: they are looked for when the first MIDI sound
+  // loads. Without them MIDI sounds fail to load like damaged ones, and the
+  // rest of the sound goes on.
+  void prepare_midi() {
+    if (std::exchange(midi_prepared_, true)) return;
+    constexpr char kWithoutMidi[] = "MIDI sounds are silent";
+    if ((Mix_Init(MIX_INIT_MID) & MIX_INIT_MID) == 0) {
+      report_missing("libfluidsynth.so.3", Mix_GetError(), kWithoutMidi);
+      return;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(sound_font_, ignored)) {
+      report_missing("the sound font " + sound_font_, "no such file", kWithoutMidi);
+      return;
+    }
+    Mix_SetSoundFonts(sound_font_.c_str());
+  }
+
   static void run_processor(int channel, void* stream, int length, void* device) {
     auto& self = *static_cast<SdlAudio*>(device);
     std::lock_guard lock(self.processing_);
@@ -196,6 +235,8 @@ class SdlAudio final : public AudioDevice {
   }
 
   bool opened_ = false;
+  std::string sound_font_;
+  bool midi_prepared_ = false;
   int sample_rate_ = 0;
   std::unordered_map<ClipId, Mix_Chunk*> clips_;
   ClipId next_clip_ = 1;
