@@ -437,7 +437,7 @@ class EnetSessionTransport final : public SessionTransport {
                              ? waited >= kHalfOpenWait || free < spare
                              : waited >= stay;
       if (stale) {
-        enet_peer_reset(p.peer);
+        enet().enet_peer_reset(p.peer);
         ++free;
       } else {
         seen.push_back(p);
