@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "data/Runner_Load.h"
 #include "data/Support_File.h"
@@ -36,7 +37,10 @@ class SaveLoad : public testing::Test {
     ASSERT_TRUE(runner_->prepare_objects());
     runner_->layout.attach(window_.get());
     start_game(*runner_);
-    file_ = fs::path(testing::TempDir()) / "kestrel_save_test.sav";
+    // CTest runs each test in a process of its own, side by side: one file each.
+    file_ = fs::path(testing::TempDir()) /
+            ("kestrel_save_" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".sav");
     fs::remove(file_);
   }
   void TearDown() override { fs::remove(file_); }
