@@ -9,42 +9,28 @@
 # Usage: window_frames_test.sh KESTREL_DEV PROJECT
 set -euo pipefail
 
-tool=$(realpath "$1")
-project=$(realpath "$2")
-for needed in xvfb-run Xvfb xdotool import compare; do
-  if ! command -v "$needed" >/dev/null; then
-    echo "skipped: $needed is not installed"
-    exit 77
-  fi
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-mkdir "$work/offscreen" "$work/window"
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+source "$(dirname "${BASH_SOURCE[0]}")/../dialogs/window_test.sh"
+require xvfb-run xdotool import compare
+copy_project "$1" "$2"
+mkdir "$work/offscreen"
+(cd "$work/offscreen" &&
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$KESTREL_DEV" run ../game >output.txt 2>&1) ||
+  { cat "$work/offscreen/output.txt" >&2; exit 1; }
 
-(cd "$work/offscreen" && SDL_VIDEODRIVER=offscreen "$tool" run "$project" >output.txt 2>errors.txt) ||
-  { cat "$work/offscreen/errors.txt" >&2; exit 1; }
-
-cat >"$work/play.sh" <<'SCRIPT'
-set -uo pipefail
-tool=$1
-project=$2
-cd "$3"
-SDL_VIDEODRIVER=x11 "$tool" run "$project" --real-time >output.txt 2>errors.txt &
-pid=$!
+play_in_xvfb <<'PLAY'
+start_game
 # The game names its window "shown" once it has stopped drawing.
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^shown$' | head -1)
-[[ -n $window ]] || { echo "the game never showed its last frame" >&2; kill "$pid"; exit 1; }
+window=$(wait_for_window 30 '^shown$')
+[[ -n $window ]] || fail "the game never showed its last frame"
 import -window "$window" window.png
-wait "$pid" || { echo "the game exited with status $?: $(cat errors.txt)" >&2; exit 1; }
-SCRIPT
-xvfb-run -a -s '-screen 0 1024x768x24' bash "$work/play.sh" "$tool" "$project" "$work/window"
+wait "$game" || fail "the game ended with a failure"
+PLAY
 
-diff -u "$work/offscreen/output.txt" "$work/window/output.txt"
+diff -u "$work/offscreen/output.txt" "$work/output.txt"
 # Pixels that differ at all.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-[[ $(differing "$work/offscreen/shown.png" "$work/window/shown.png") == 0 ]] ||
+[[ $(differing "$work/offscreen/shown.png" "$work/shown.png") == 0 ]] ||
   { echo "screen_save in the window saved another picture than off screen" >&2; exit 1; }
-[[ $(differing "$work/window/shown.png" "$work/window/window.png") == 0 ]] ||
+[[ $(differing "$work/shown.png" "$work/window.png") == 0 ]] ||
   { echo "the window shows another picture than the game saved" >&2; exit 1; }
 echo "the window showed and read back the pixels drawn off screen"
