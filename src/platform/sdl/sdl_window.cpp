@@ -70,6 +70,9 @@ class SdlWindow final : public Window {
       return false;
     }
     context_ = SDL_GL_CreateContext(window_);
+    // Windows opened later (pictures, the debug window) show opaque
+    // pictures of their own and keep the default.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     if (context_ == nullptr) {
       error = std::string("Failed to create an OpenGL 3.3 context: ") + SDL_GetError();
       return false;
