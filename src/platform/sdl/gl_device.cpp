@@ -1017,7 +1017,8 @@ void GlDevice::present(int x, int y, int width, int height, std::uint32_t border
                       window_height - y, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
   }
   SDL_GL_SwapWindow(window_);
-  // The swap keeps the back buffer, which now holds the region either way.
+  // Where the region stays in the window, or comes into it, the swap has
+  // kept it in the back buffer.
   in_window_ = next_in_window;
   cleared_since_present_ = false;
   old_picture_read_ = false;
