@@ -269,6 +269,28 @@ glm::vec4 rgba_of(std::uint32_t argb) {
           static_cast<float>(argb >> 24) / 255.0f};
 }
 
+// Whether the window's back buffer has an alpha channel and comes back from
+// a swap as it was drawn, as a software renderer's does (it copies the
+// buffer to the screen), rather than as another buffer of an older frame.
+// Two nearly black frames are drawn and read back after their swaps.
+bool swaps_keep_back_buffer(SDL_Window* window) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint alpha_bits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT,
+                                        GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha_bits);
+  if (alpha_bits < 8) return false;
+  for (const std::uint32_t drawn : {0x01020304u, 0x05060708u}) {
+    const glm::vec4 colour = rgba_of(drawn);
+    glClearColor(colour.r, colour.g, colour.b, colour.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    std::uint32_t kept = 0;
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &kept);
+    if (kept != drawn) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 GlDevice::GlDevice(SDL_Window* window) : window_(window) {}
@@ -410,6 +432,7 @@ bool GlDevice::initialize(int width, int height, std::string& error) {
 
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
   window_seen_ = window_is_seen();
+  back_buffer_kept_ = window_seen_ && swaps_keep_back_buffer(window_);
   glEnable(GL_BLEND);
   set_blend(BlendFactor::SourceAlpha, BlendFactor::InverseSourceAlpha);
 
@@ -430,6 +453,9 @@ bool GlDevice::set_region_size(int width, int height) {
     return false;
   }
   flush();
+  // The picture need not be kept, so the region goes offscreen without a
+  // copy; the next present brings it back into the window where it fits.
+  in_window_ = false;
   glBindTexture(GL_TEXTURE_2D, color_target_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                nullptr);
@@ -614,6 +640,8 @@ bool GlDevice::copy_texture(TextureId destination, int x, int y, TextureId sourc
 
 void GlDevice::attach_depth() {
   if (depth_target_ != 0) return;
+  // The window's back buffer has no depth buffer of its own.
+  move_region_offscreen();
   glGenRenderbuffers(1, &depth_target_);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_target_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, region_width_, region_height_);
@@ -742,6 +770,10 @@ void GlDevice::clear(std::uint32_t argb) {
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | (depth_target_ != 0 ? GL_DEPTH_BUFFER_BIT : 0));
   glDisable(GL_SCISSOR_TEST);
+  if (target_ == kNoTexture && viewport_[0] == 0 && viewport_[1] == 0 &&
+      viewport_[2] == region_width_ && viewport_[3] == region_height_) {
+    cleared_since_present_ = true;
+  }
 }
 
 void GlDevice::clear_depth() {
@@ -923,10 +955,12 @@ bool GlDevice::read_pixels(int x, int y, int width, int height, std::uint32_t* a
     return false;
   }
   flush();
+  note_region_read();
   // Only the read's own failure counts, not one left by an earlier call.
   while (glGetError() != GL_NO_ERROR) {
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  // The window's back buffer counts rows from the bottom too.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, region_framebuffer());
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(x, region_height_ - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                argb);
@@ -947,6 +981,7 @@ void GlDevice::present(int x, int y, int width, int height, std::uint32_t border
     SDL_GL_SwapWindow(window_);
     return;
   }
+  note_region_read();
   int window_width = 0;
   int window_height = 0;
   SDL_GL_GetDrawableSize(window_, &window_width, &window_height);
@@ -960,22 +995,47 @@ void GlDevice::present(int x, int y, int width, int height, std::uint32_t border
     y = y * window_height / client_height;
     height = height * window_height / client_height;
   }
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glViewport(0, 0, window_width, window_height);
-  // A picture that covers the whole window leaves no border to paint; a
-  // software renderer would spend a pass over every pixel on it.
-  const bool bordered = x > 0 || y > 0 || x + width < window_width || y + height < window_height;
-  if (bordered) {
-    glClearColor(static_cast<float>((border_argb >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((border_argb >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(border_argb & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+  const bool fills_window_unscaled = x == 0 && y == 0 && width == window_width &&
+                                     height == window_height && width == region_width_ &&
+                                     height == region_height_;
+  const bool next_in_window =
+      back_buffer_kept_ && fills_window_unscaled && depth_target_ == 0 && !old_picture_read_;
+  const bool shown_as_drawn = in_window_ && fills_window_unscaled;
+  if (in_window_ && !next_in_window) move_region_offscreen();
+  if (!shown_as_drawn) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, window_width, window_height);
+    // A picture that covers the whole window leaves no border to paint; a
+    // software renderer would spend a pass over every pixel on it.
+    const bool bordered = x > 0 || y > 0 || x + width < window_width || y + height < window_height;
+    if (bordered) {
+      glClearColor(static_cast<float>((border_argb >> 16) & 0xFF) / 255.0f,
+                   static_cast<float>((border_argb >> 8) & 0xFF) / 255.0f,
+                   static_cast<float>(border_argb & 0xFF) / 255.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    const bool scaled = width != region_width_ || height != region_height_;
+    glBlitFramebuffer(0, 0, region_width_, region_height_, x, window_height - y - height, x + width,
+                      window_height - y, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-  const bool scaled = width != region_width_ || height != region_height_;
-  glBlitFramebuffer(0, 0, region_width_, region_height_, x, window_height - y - height, x + width,
-                    window_height - y, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
   SDL_GL_SwapWindow(window_);
+  // Where the region stays in the window, or comes into it, the swap has
+  // kept it in the back buffer.
+  in_window_ = next_in_window;
+  cleared_since_present_ = false;
+  old_picture_read_ = false;
+  bind_region();
+}
+
+void GlDevice::move_region_offscreen() {
+  if (!in_window_) return;
+  flush();
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+  glBlitFramebuffer(0, 0, region_width_, region_height_, 0, 0, region_width_, region_height_,
+                    GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  in_window_ = false;
   bind_region();
 }
 
@@ -985,7 +1045,8 @@ void GlDevice::set_vsync(bool on) {
 }
 
 void GlDevice::bind_region() {
-  glBindFramebuffer(GL_FRAMEBUFFER, target_ != kNoTexture ? target_framebuffer_ : framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER,
+                    target_ != kNoTexture ? target_framebuffer_ : region_framebuffer());
   glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
 }
 

@@ -12,10 +12,12 @@ struct SDL_Window;
 
 namespace kestrel::platform::sdl {
 
-// The drawing device over an OpenGL 3.3 core context. The region is an
-// offscreen framebuffer, so drawing and reading back do not depend on the
-// window's own buffers, and present() scales it into the window, unless no
-// one can see the window.
+// The drawing device over an OpenGL 3.3 core context. The region is the
+// window's own back buffer while the window shows it unscaled and the
+// window system keeps that buffer from one frame to the next; otherwise it
+// is an offscreen framebuffer that present() scales into the window (unless
+// no one can see the window). A software renderer spends about as long on
+// that copy as on drawing a busy frame.
 class GlDevice final : public RenderDevice {
  public:
   // The window's GL context must be current.
@@ -107,6 +109,14 @@ class GlDevice final : public RenderDevice {
   void flush();
   // Binds the framebuffer drawing goes to (the region's or the target texture's).
   void bind_region();
+  GLuint region_framebuffer() const { return in_window_ ? 0 : framebuffer_; }
+  // Copies the region out of the window's back buffer into the offscreen
+  // framebuffer and draws there from now on.
+  void move_region_offscreen();
+  // The region's earlier picture is about to be read or shown.
+  void note_region_read() {
+    if (!cleared_since_present_) old_picture_read_ = true;
+  }
   void upload_transform();
   // Compiles and links a shader pair with the given definitions and sends it
   // the settings; false with a reason when it fails.
@@ -171,6 +181,17 @@ class GlDevice final : public RenderDevice {
   GLint max_texture_size_ = 0;
   GLint viewport_[4] = {};   // in GL's bottom-up rows
   bool window_seen_ = true;  // false for the offscreen video driver's windows
+  // The window system leaves the back buffer as it was drawn after a swap
+  // (a software renderer copies it to the screen), and it has an alpha
+  // channel, so it can hold the region from one frame to the next.
+  bool back_buffer_kept_ = false;
+  bool in_window_ = false;  // the region is the window's back buffer
+  // Since the last present: the whole region has been cleared, and the
+  // picture earlier frames left was read (or shown) before that. A frame
+  // that reads it is drawn offscreen next time: a window resize by the
+  // player would lose the back buffer's picture.
+  bool cleared_since_present_ = false;
+  bool old_picture_read_ = false;
 
   std::vector<Texture> textures_;  // id - 1 indexes this; a freed entry has name 0
   std::vector<Mesh> meshes_;       // likewise; a freed entry has no vertex array

@@ -61,13 +61,23 @@ class SdlWindow final : public Window {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window_ = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+    // The region is drawn straight into the back buffer where it can be, and
+    // blending by the destination's alpha needs that alpha there; a screen
+    // without such buffers still gets a window, drawn through an offscreen region.
+    for (const int alpha_bits : {8, 0}) {
+      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, alpha_bits);
+      window_ = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, settings.width, settings.height, flags);
+      if (window_ != nullptr) break;
+    }
     if (window_ == nullptr) {
       error = std::string("Failed to create the game window: ") + SDL_GetError();
       return false;
     }
     context_ = SDL_GL_CreateContext(window_);
+    // Windows opened later (pictures, the debug window) show opaque
+    // pictures of their own and keep the default.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
     if (context_ == nullptr) {
       error = std::string("Failed to create an OpenGL 3.3 context: ") + SDL_GetError();
       return false;
@@ -146,6 +156,9 @@ class SdlWindow final : public Window {
   bool visible() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
   void set_caption(const std::string& caption) override {
+    // The room's drawing sets the caption in every frame; telling the window
+    // system each time costs a message to the display server per frame.
+    if (caption == SDL_GetWindowTitle(window_)) return;
     SDL_SetWindowTitle(window_, caption.c_str());
   }
 
