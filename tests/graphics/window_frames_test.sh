@@ -14,7 +14,7 @@ require xvfb-run xdotool import compare
 copy_project "$1" "$2"
 mkdir "$work/offscreen"
 (cd "$work/offscreen" &&
-  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$KESTREL_DEV" run ../game >output.txt 2>&1) ||
+  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$KESTREL_DEV" run ../game --draw --real-time >output.txt 2>&1) ||
   { cat "$work/offscreen/output.txt" >&2; exit 1; }
 
 play_in_xvfb <<'PLAY'
